@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+/// Shared liveness token: outlives its object so that handles can tell it is gone.
+struct LifeToken {
+  class Object* object = nullptr;
+};
+
+/// Base of everything that lives in a scene: a name, a unique id and liveness.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  /// Unique per process, never reused.
+  uint64_t instanceId() const { return id_; }
+  /// True once destruction has been asked for (it happens at the end of the frame).
+  bool IsDestroyRequested() const { return destroyRequested_; }
+  const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+
+ protected:
+  friend class Runtime;
+  bool destroyRequested_ = false;
+
+ private:
+  std::string name_;
+  uint64_t id_;
+  std::shared_ptr<LifeToken> token_;
+};
+
+/// A weak handle that reads as empty once its object has been destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* obj) {  // NOLINT: implicit by design, a pointer converts to a handle
+    if (obj) token_ = static_cast<const Object*>(obj)->lifeToken();
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : token_(other.token()) {}
+
+  T* get() const { return token_ && token_->object ? static_cast<T*>(token_->object) : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  void reset() { token_.reset(); }
+  const std::shared_ptr<LifeToken>& token() const { return token_; }
+
+ private:
+  std::shared_ptr<LifeToken> token_;
+};
+
+/// Liveness test that accepts null: the engine's "is it still there" question.
+inline bool IsAlive(const Object* o) { return o != nullptr; }
+template <class T>
+bool IsAlive(const Ref<T>& r) { return static_cast<bool>(r); }
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+#pragma once
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/reflect/Type.h"
+
+namespace engine {
+
+/// A value that does not fit the field it is read into; the message names the path.
+class ReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Where a read stands (for messages) and what it may resolve. Plain JSON records use this base;
+/// content loading derives from it to resolve references and assets.
+class ReadContext {
+ public:
+  virtual ~ReadContext() = default;
+  std::string source;             // file or text being read, for messages
+  std::vector<std::string> path;  // field path inside it
+
+  std::string Where() const;
+  [[noreturn]] void Fail(const std::string& what) const;
+
+  /// Scoped push of a path element.
+  struct Step {
+    Step(ReadContext& c, std::string part) : ctx(c) { ctx.path.push_back(std::move(part)); }
+    ~Step() { ctx.path.pop_back(); }
+    ReadContext& ctx;
+  };
+};
+
+template <class T, class = void>
+struct Codec;  // specialise for every field type
+
+template <class T>
+concept Described = requires { T::StaticType(); };
+
+template <>
+struct Codec<bool> {
+  static Json Write(const bool& v) { return v; }
+  static void Read(bool& v, const Json& j, ReadContext& c) {
+    if (!j.is_boolean()) c.Fail("expected true or false, found " + std::string(j.type_name()));
+    v = j.get<bool>();
+  }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static Json Write(const T& v) { return v; }
+  static void Read(T& v, const Json& j, ReadContext& c) {
+    if (j.is_number_integer() || j.is_number_unsigned()) {
+      auto wide = j.is_number_unsigned() ? static_cast<long double>(j.get<uint64_t>())
+                                         : static_cast<long double>(j.get<int64_t>());
+      if (wide < static_cast<long double>(std::numeric_limits<T>::min()) ||
+          wide > static_cast<long double>(std::numeric_limits<T>::max()))
+        c.Fail("integer out of range");
+      v = static_cast<T>(j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>()));
+      return;
+    }
+    c.Fail("expected an integer, found " + std::string(j.type_name()));
+  }
+};
+
+template <>
+struct Codec<float> {
+  // The shortest text that reads back to the same float, so 0.1f is written as 0.1.
+  static Json Write(const float& v) {
+    if (!std::isfinite(v)) return nullptr;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    *r.ptr = 0;
+    return std::strtod(buf, nullptr);
+  }
+  static void Read(float& v, const Json& j, ReadContext& c) {
+    if (!j.is_number()) c.Fail("expected a number, found " + std::string(j.type_name()));
+    v = static_cast<float>(j.get<double>());
+  }
+};
+
+template <>
+struct Codec<double> {
+  static Json Write(const double& v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+  static void Read(double& v, const Json& j, ReadContext& c) {
+    if (!j.is_number()) c.Fail("expected a number, found " + std::string(j.type_name()));
+    v = j.get<double>();
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  static Json Write(const std::string& v) { return v; }
+  static void Read(std::string& v, const Json& j, ReadContext& c) {
+    if (j.is_null()) {
+      v.clear();
+      return;
+    }
+    if (!j.is_string()) c.Fail("expected a text, found " + std::string(j.type_name()));
+    v = j.get<std::string>();
+  }
+};
+
+/// Enums are written as their numbers; content may also name them when the enum is described
+/// with EnumNames<T>.
+template <class T>
+struct EnumNames {
+  static constexpr const char* const* names = nullptr;  // specialise: null-terminated list, index = value
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static Json Write(const T& v) { return static_cast<int64_t>(v); }
+  static void Read(T& v, const Json& j, ReadContext& c) {
+    if (j.is_number_integer()) {
+      v = static_cast<T>(j.get<int64_t>());
+      return;
+    }
+    if (j.is_string() && EnumNames<T>::names) {
+      const std::string s = j.get<std::string>();
+      for (int i = 0; EnumNames<T>::names[i]; ++i)
+        if (s == EnumNames<T>::names[i]) {
+          v = static_cast<T>(i);
+          return;
+        }
+      c.Fail("unknown value \"" + s + "\"");
+    }
+    c.Fail("expected an enum number, found " + std::string(j.type_name()));
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static Json Write(const std::vector<T>& v) {
+    Json out = Json::array();
+    for (const auto& e : v) out.push_back(Codec<T>::Write(e));
+    return out;
+  }
+  static void Read(std::vector<T>& v, const Json& j, ReadContext& c) {
+    if (j.is_null()) {
+      v.clear();
+      return;
+    }
+    if (!j.is_array()) c.Fail("expected a list, found " + std::string(j.type_name()));
+    std::vector<T> out(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ReadContext::Step step(c, "[" + std::to_string(i) + "]");
+      Codec<T>::Read(out[i], j[i], c);
+    }
+    v = std::move(out);
+  }
+};
+
+template <class T, size_t N>
+struct Codec<std::array<T, N>> {
+  static Json Write(const std::array<T, N>& v) {
+    Json out = Json::array();
+    for (const auto& e : v) out.push_back(Codec<T>::Write(e));
+    return out;
+  }
+  static void Read(std::array<T, N>& v, const Json& j, ReadContext& c) {
+    if (!j.is_array() || j.size() != N) c.Fail("expected a list of " + std::to_string(N) + " values");
+    for (size_t i = 0; i < N; ++i) {
+      ReadContext::Step step(c, "[" + std::to_string(i) + "]");
+      Codec<T>::Read(v[i], j[i], c);
+    }
+  }
+};
+
+/// glm vectors: written as [x, y, ...]; read from that or from {"x": .., "y": ..}.
+template <int N>
+struct Codec<glm::vec<N, float, glm::defaultp>> {
+  using V = glm::vec<N, float, glm::defaultp>;
+  static Json Write(const V& v) {
+    Json out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(Codec<float>::Write(v[i]));
+    return out;
+  }
+  static void Read(V& v, const Json& j, ReadContext& c) {
+    static const char* keys[] = {"x", "y", "z", "w"};
+    if (j.is_array() && j.size() == N) {
+      for (int i = 0; i < N; ++i) Codec<float>::Read(v[i], j[static_cast<size_t>(i)], c);
+      return;
+    }
+    if (j.is_object()) {
+      for (int i = 0; i < N; ++i)
+        if (auto it = j.find(keys[i]); it != j.end()) Codec<float>::Read(v[i], *it, c);
+      return;
+    }
+    c.Fail("expected a vector of " + std::to_string(N) + " numbers");
+  }
+};
+
+/// Writes every described field of `self` (base first) into a JSON object.
+Json WriteFields(const TypeInfo& type, const void* self);
+/// Reads the keys of `j` into `self`: a missing key leaves its field as it was, an unknown one is
+/// ignored unless `strict` (content files, where an unknown field is a mistake worth naming).
+void ReadFields(const TypeInfo& type, void* self, const Json& j, ReadContext& c, bool strict = false);
+
+/// Nested described records (types with StaticType()).
+template <Described T>
+struct Codec<T> {
+  static Json Write(const T& v) {
+    if (T::StaticType().beforeWrite) T::StaticType().beforeWrite(const_cast<T*>(&v));
+    return WriteFields(T::StaticType(), &v);
+  }
+  static void Read(T& v, const Json& j, ReadContext& c) {
+    if (j.is_null()) return;
+    if (!j.is_object()) c.Fail("expected an object, found " + std::string(j.type_name()));
+    ReadFields(T::StaticType(), &v, j, c);
+    if (T::StaticType().afterRead) T::StaticType().afterRead(&v);
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#pragma once
+// Describing a type once, next to it:
+//
+//   class Gate : public engine::Component {
+//     KV_COMPONENT(Gate)
+//    public:
+//     int amount = 3;
+//     void Open();
+//   };
+//   // Gate.cpp
+//   KV_DESCRIBE(Gate, "Kelvora.Gate", engine::Component) {
+//     type.Field("amount", &Gate::amount);
+//     type.Op("Open", &Gate::Open);
+//   }
+//
+// Records (plain data for JSON) use KV_RECORD / KV_DESCRIBE_RECORD the same way.
+#include <string>
+#include <type_traits>
+
+#include "engine/reflect/Codec.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+namespace detail {
+template <class A>
+constexpr ArgKind KindOf() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+  else {
+    static_assert(std::is_pointer_v<D>, "an operation takes nothing, or one int, float, bool, string or object");
+    return ArgKind::Object;
+  }
+}
+
+template <class A>
+bool Convert(const OpArg& arg, std::remove_cvref_t<A>& out) {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, int>) {
+    if (auto* v = std::get_if<int>(&arg)) return out = *v, true;
+  } else if constexpr (std::is_same_v<D, float>) {
+    if (auto* v = std::get_if<float>(&arg)) return out = *v, true;
+    if (auto* v = std::get_if<int>(&arg)) return out = static_cast<float>(*v), true;
+  } else if constexpr (std::is_same_v<D, bool>) {
+    if (auto* v = std::get_if<bool>(&arg)) return out = *v, true;
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    if (auto* v = std::get_if<std::string>(&arg)) return out = *v, true;
+  } else {
+    if (std::holds_alternative<std::monostate>(arg)) return out = nullptr, true;
+    if (auto* v = std::get_if<Object*>(&arg)) {
+      if (!*v) return out = nullptr, true;
+      out = dynamic_cast<D>(*v);
+      return out != nullptr;
+    }
+  }
+  return false;
+}
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M>
+  TypeBuilder& Field(const char* name, M T::*member) {
+    engine::Field f;
+    f.name = name;
+    f.write = [member](const void* self) { return Codec<M>::Write(static_cast<const T*>(self)->*member); };
+    f.read = [member](void* self, const Json& j, ReadContext& c) { Codec<M>::Read(static_cast<T*>(self)->*member, j, c); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// A field read and written through accessors (the setter may notify).
+  template <class V>
+  TypeBuilder& Property(const char* name, V (T::*get)() const, void (T::*set)(const V&)) {
+    engine::Field f;
+    f.name = name;
+    f.write = [get](const void* self) { return Codec<V>::Write((static_cast<const T*>(self)->*get)()); };
+    f.read = [get, set](void* self, const Json& j, ReadContext& c) {
+      V value = (static_cast<T*>(self)->*get)();
+      Codec<V>::Read(value, j, c);
+      (static_cast<T*>(self)->*set)(value);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& Op(const char* name, void (T::*method)()) {
+    info_.operations.push_back(Operation{name, ArgKind::None, [method](void* self, const OpArg&) {
+                                           (static_cast<T*>(self)->*method)();
+                                           return true;
+                                         }});
+    return *this;
+  }
+
+  template <class A>
+  TypeBuilder& Op(const char* name, void (T::*method)(A)) {
+    info_.operations.push_back(Operation{name, detail::KindOf<A>(), [method](void* self, const OpArg& arg) {
+                                           std::remove_cvref_t<A> value{};
+                                           if (!detail::Convert<A>(arg, value)) return false;
+                                           (static_cast<T*>(self)->*method)(value);
+                                           return true;
+                                         }});
+    return *this;
+  }
+
+  TypeInfo& info() { return info_; }
+
+ private:
+  TypeInfo& info_;
+};
+
+template <class T, class Base>
+TypeInfo& DefineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
+  static TypeInfo info;
+  info.name = name;
+  if constexpr (!std::is_void_v<Base>) info.base = &Base::StaticType();
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+    info.create = [] { return std::unique_ptr<Component>(new T()); };
+  if constexpr (requires(T& t) { t.OnBeforeSerialize(); })
+    info.beforeWrite = [](void* p) { static_cast<T*>(p)->OnBeforeSerialize(); };
+  if constexpr (requires(T& t) { t.OnAfterDeserialize(); })
+    info.afterRead = [](void* p) { static_cast<T*>(p)->OnAfterDeserialize(); };
+  TypeBuilder<T> builder(info);
+  describe(builder);
+  TypeRegistry::Add(&info);
+  return info;
+}
+
+}  // namespace engine
+
+/// Inside a component class: declares its description.
+#define KV_COMPONENT(Class)                                                              \
+ public:                                                                                 \
+  static engine::TypeInfo& StaticType();                                                 \
+  const engine::TypeInfo& GetType() const override { return Class::StaticType(); }      \
+                                                                                         \
+ private:
+
+/// Inside a record (plain data) class or struct.
+#define KV_RECORD(Class) \
+ public:                 \
+  static engine::TypeInfo& StaticType();
+
+#define KV_DESCRIBE_IMPL(Class, Name, Base, Id)                                                          \
+  static void Id##_describe(engine::TypeBuilder<Class>& type);                                          \
+  engine::TypeInfo& Class::StaticType() {                                                                \
+    static engine::TypeInfo& info = engine::DefineType<Class, Base>(Name, &Id##_describe);               \
+    return info;                                                                                         \
+  }                                                                                                      \
+  [[maybe_unused]] static const bool Id##_registered = (Class::StaticType(), true);                      \
+  static void Id##_describe([[maybe_unused]] engine::TypeBuilder<Class>& type)
+
+#define KV_CAT2(a, b) a##b
+#define KV_CAT(a, b) KV_CAT2(a, b)
+/// In the class's source file, followed by a block that describes fields and operations.
+#define KV_DESCRIBE(Class, Name, Base) KV_DESCRIBE_IMPL(Class, Name, Base, KV_CAT(kv_type_, __LINE__))
+#define KV_DESCRIBE_RECORD(Class, Name) KV_DESCRIBE_IMPL(Class, Name, void, KV_CAT(kv_type_, __LINE__))

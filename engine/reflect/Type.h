@@ -1,0 +1,64 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Object;
+class Component;
+class ReadContext;
+using Json = nlohmann::ordered_json;
+
+/// The one constant argument an operation called by name can take.
+using OpArg = std::variant<std::monostate, int, float, bool, std::string, Object*>;
+enum class ArgKind { None, Int, Float, Bool, String, Object };
+
+/// A member function reachable by name (messages, timers, action lists, the activity's callbacks).
+struct Operation {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  /// Calls the operation on `self`; returns false when `arg` cannot be converted to its kind.
+  std::function<bool(void* self, const OpArg& arg)> invoke;
+};
+
+/// An editor-set field: its name and how it reads and writes itself as JSON.
+struct Field {
+  std::string name;
+  std::function<Json(const void* self)> write;
+  std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
+};
+
+/// What a type says about itself, once: name, base, factory, fields and operations.
+class TypeInfo {
+ public:
+  std::string name;
+  const TypeInfo* base = nullptr;
+  /// Creates a fresh instance (components only; records leave it empty).
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<Field> fields;  // own fields in declaration order
+  std::vector<Operation> operations;
+  void (*beforeWrite)(void*) = nullptr;
+  void (*afterRead)(void*) = nullptr;
+
+  const Operation* FindOperation(std::string_view op) const;
+  const Field* FindField(std::string_view field) const;
+  /// Base fields first, then own, in declaration order.
+  std::vector<const Field*> AllFields() const;
+  bool IsA(const TypeInfo& other) const;
+};
+
+/// Every described type, by qualified name.
+class TypeRegistry {
+ public:
+  static void Add(TypeInfo* type);
+  static const TypeInfo* Find(std::string_view name);
+  static const std::vector<TypeInfo*>& All();
+};
+
+}  // namespace engine

@@ -1,0 +1,421 @@
+#include "engine/scene/Runtime.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+
+namespace engine {
+
+namespace {
+thread_local Runtime* g_current = nullptr;
+
+template <class F>
+void Guarded(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(hook) + " of " + c->GetType().name + " on \"" +
+               (c->gameObject() ? c->gameObject()->name() : std::string()) + "\": " + e.what());
+  }
+}
+}  // namespace
+
+Runtime::Runtime() : previous_(g_current) { g_current = this; }
+
+Runtime::~Runtime() {
+  Shutdown();
+  for (auto& r : coroutines_)
+    if (r->root) r->root.destroy();
+  coroutines_.clear();
+  g_current = previous_;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
+int Runtime::AddStage(FrameStage stage, std::function<void()> fn) {
+  int id = nextStageId_++;
+  stages_[static_cast<int>(stage)].push_back({id, std::move(fn)});
+  return id;
+}
+
+void Runtime::RemoveStage(int id) {
+  for (auto& list : stages_)
+    for (auto& s : list)
+      if (s.id == id) s.fn = nullptr;  // purged lazily: the stage may be running
+}
+
+void Runtime::RunStage(FrameStage stage) {
+  auto& list = stages_[static_cast<int>(stage)];
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].fn) {
+      auto fn = list[i].fn;  // the step may add stages
+      fn();
+    }
+  std::erase_if(list, [](const StageFn& s) { return !s.fn; });
+}
+
+GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
+  auto go = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* raw = go.get();
+  raw->SetName(std::move(name));
+  raw->sceneId_ = parent ? parent->gameObject()->sceneId_ : scenes_.sceneId_;
+  std::unique_ptr<Transform> t = rect ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
+  t->owner_ = raw;
+  t->isTransform_ = true;
+  t->created_ = true;
+  raw->transform_ = t.get();
+  raw->components_.push_back(std::move(t));
+  raw->slot_ = objectList_.size();
+  objectList_.push_back(raw);
+  owned_.push_back(std::move(go));
+  if (parent) {
+    raw->transform_->parent_ = parent;
+    parent->children_.push_back(raw->transform_);
+    raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+  }
+  return raw;
+}
+
+void Runtime::Register(Component* c) {
+  if (c->isTransform_) return;
+  c->updateIndex_ = static_cast<long>(updates_.size());
+  updates_.push_back(c);
+}
+
+void Runtime::Enabled(Component* c) {
+  if (!c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+  }
+}
+
+void Runtime::RequestDestroy(Object* object) {
+  if (object->destroyRequested_) return;
+  if (auto* t = dynamic_cast<Transform*>(object); t && t->isTransform_) {
+    Log::Error("a Transform cannot be destroyed on its own; destroy its GameObject \"" + t->gameObject()->name() + "\"");
+    return;
+  }
+  object->destroyRequested_ = true;
+  pendingDestroy_.emplace_back(object);
+}
+
+void Runtime::LoadFirstScene(int index) {
+  scenes_.LoadScene(index);
+  ApplySceneLoad();
+}
+
+void Runtime::Step(float realDelta) {
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = realDelta;
+  Time::deltaTime = std::min(realDelta, maximumDeltaTime) * Time::timeScale;
+  gameTime_ += Time::deltaTime;
+  realTime_ += realDelta;
+  Time::time = static_cast<float>(gameTime_);
+  Time::unscaledTime = Time::realtimeSinceStartup = static_cast<float>(realTime_);
+
+  RunStage(FrameStage::Deliver);
+  RunStarts();
+  RunFixedSteps();
+  RunUpdates(&Component::OnUpdate);
+  RunTimers();
+  RunCoroutines(false);
+  RunStage(FrameStage::Tweens);
+  RunUpdates(&Component::OnLateUpdate);
+  RunStage(FrameStage::Render);
+  RunCoroutines(true);
+  FlushDestroyed();
+  ApplySceneLoad();
+  CompactObjects();
+}
+
+void Runtime::RunStarts() {
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  for (Component* c : batch) {
+    c->startQueued_ = false;
+    if (c->started_ || !c->live_) continue;  // re-queued when it is enabled again
+    c->started_ = true;
+    Guarded(c, "OnStart", [c] { c->OnStart(); });
+  }
+}
+
+void Runtime::RunFixedSteps() {
+  const float frameDelta = Time::deltaTime;
+  const double step = Time::fixedDeltaTime;
+  if (step <= 0) return;
+  fixedAccumulator_ += frameDelta;
+  int steps = 0;
+  // A tiny tolerance keeps 60 Hz frames over 50 Hz steps from drifting on rounding.
+  while (fixedAccumulator_ + 1e-7 >= step && steps < 8) {
+    Time::deltaTime = static_cast<float>(step);
+    RunUpdates(&Component::OnFixedUpdate);
+    RunStage(FrameStage::AfterFixedStep);
+    fixedAccumulator_ -= step;
+    ++steps;
+  }
+  if (steps == 8) fixedAccumulator_ = 0;
+  Time::deltaTime = frameDelta;
+}
+
+void Runtime::RunUpdates(void (Component::*hook)()) {
+  const size_t n = updates_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = updates_[i];
+    if (!c || !c->started_ || !c->live_) continue;
+    try {
+      (c->*hook)();
+    } catch (const std::exception& e) {
+      Log::Error("update of " + c->GetType().name + " on \"" + c->gameObject()->name() + "\": " + e.what());
+    }
+  }
+}
+
+void Runtime::AddTimer(Timer timer) { timers_.push_back(std::move(timer)); }
+
+void Runtime::CancelTimers(const Component* owner, std::string_view method, bool all) {
+  for (auto& t : timers_)
+    if (t.owner == owner && (all || (!t.fn && t.method == method))) t.cancelled = true;
+}
+
+bool Runtime::HasTimer(const Component* owner, std::string_view method) const {
+  for (auto& t : timers_)
+    if (!t.cancelled && t.owner == owner && !t.fn && t.method == method) return true;
+  return false;
+}
+
+void Runtime::RunTimers() {
+  const size_t n = timers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (timers_[i].cancelled || gameTime_ + 1e-9 < timers_[i].due) continue;
+    Component* owner = timers_[i].owner;
+    std::function<void()> fn = timers_[i].fn;
+    std::string method = timers_[i].method;
+    if (timers_[i].rate < 0) timers_[i].cancelled = true;
+    else timers_[i].due += std::max<double>(timers_[i].rate, 1e-6);
+    if (fn) {
+      Guarded(owner, "timer", fn);
+      continue;
+    }
+    const Operation* op = owner->GetType().FindOperation(method);
+    if (!op) {
+      Log::Error("Invoke(\"" + method + "\") on " + owner->GetType().name + ": no operation of that name");
+      CancelTimers(owner, method, false);
+      continue;
+    }
+    Guarded(owner, "timer", [&] { op->invoke(owner, OpArg{}); });
+  }
+  std::erase_if(timers_, [](const Timer& t) { return t.cancelled; });
+}
+
+std::shared_ptr<CoroutineRecord> Runtime::Start(Component* owner, Coroutine routine) {
+  if (!owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+    Log::Error("coroutine of " + owner->GetType().name + " not started: its object \"" +
+               (owner->gameObject() ? owner->gameObject()->name() : std::string()) + "\" is inactive");
+    return nullptr;
+  }
+  auto handle = routine.Release();
+  auto rec = std::make_shared<CoroutineRecord>();
+  rec->owner = owner;
+  rec->root = rec->leaf = handle;
+  handle.promise().record = rec.get();
+  coroutines_.push_back(rec);
+  Resume(*rec);
+  return rec;
+}
+
+void Runtime::Resume(CoroutineRecord& r) {
+  if (r.stopped || r.wait == WaitKind::Done || r.running) return;
+  r.wait = WaitKind::Running;
+  r.running = true;
+  r.leaf.resume();
+  r.running = false;
+  if (r.root.done()) r.wait = WaitKind::Done;
+}
+
+void Runtime::Stop(CoroutineRecord& r) { r.stopped = true; }
+
+void Runtime::StopCoroutinesOf(const Component* owner) {
+  for (auto& r : coroutines_)
+    if (r->owner == owner) r->stopped = true;
+}
+
+void Runtime::RunCoroutines(bool endOfFrame) {
+  if (endOfFrame) ++endPass_;  // routines that wait from now on belong to the next pass
+  const size_t n = coroutines_.size();
+  const int frame = Time::frameCount;
+  for (size_t i = 0; i < n; ++i) {
+    std::shared_ptr<CoroutineRecord> r = coroutines_[i];
+    if (r->stopped || r->running) continue;
+    bool due = false;
+    if (endOfFrame) {
+      due = r->wait == WaitKind::EndOfFrame && r->pass < endPass_;
+    } else if (r->frame < frame) {
+      switch (r->wait) {
+        case WaitKind::NextFrame: due = true; break;
+        case WaitKind::GameTime: due = gameTime_ + 1e-9 >= r->until; break;
+        case WaitKind::RealTime: due = realTime_ + 1e-9 >= r->until; break;
+        case WaitKind::Until: {
+          Component* owner = r->owner;
+          Guarded(owner, "WaitUntil", [&] { due = r->predicate && r->predicate(); });
+          break;
+        }
+        default: break;
+      }
+    }
+    if (due) Resume(*r);
+  }
+  PurgeCoroutines();
+}
+
+void Runtime::PurgeCoroutines() {
+  std::erase_if(coroutines_, [](const std::shared_ptr<CoroutineRecord>& r) {
+    if (r->running || (!r->stopped && r->wait != WaitKind::Done)) return false;
+    r->stopped = true;
+    if (r->root) r->root.destroy();
+    r->root = r->leaf = {};
+    return true;
+  });
+}
+
+void Runtime::FlushDestroyed() {
+  // Hooks run during destruction may ask for more; a bounded number of rounds settles it.
+  for (int round = 0; round < 16 && !pendingDestroy_.empty(); ++round) {
+    std::vector<Ref<Object>> batch;
+    batch.swap(pendingDestroy_);
+    for (auto& ref : batch)
+      if (Object* o = ref.get()) DestroyNow(o);
+  }
+  PurgeCoroutines();
+}
+
+void Runtime::DestroyNow(Object* object) {
+  if (auto* go = dynamic_cast<GameObject*>(object)) return DestroyObjectNow(go);
+  if (auto* c = dynamic_cast<Component*>(object)) return DestroyComponentNow(c, true);
+}
+
+void Runtime::DestroyComponentNow(Component* c, bool removeFromOwner) {
+  if (c->live_) {
+    c->live_ = false;
+    Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+  }
+  StopCoroutinesOf(c);
+  CancelTimers(c, {}, true);
+  if (c->created_) {
+    c->created_ = false;
+    Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+  }
+  if (c->updateIndex_ >= 0) {
+    updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
+    updatesDirty_ = true;
+  }
+  if (c->startQueued_) std::erase(pendingStart_, c);
+  if (removeFromOwner) {
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);  // deletes it
+  }
+}
+
+namespace {
+void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* child : go->transform()->children()) CollectSubtree(child->gameObject(), out);
+}
+}  // namespace
+
+void Runtime::DestroyObjectNow(GameObject* root) {
+  std::vector<GameObject*> tree;
+  CollectSubtree(root, tree);
+  for (GameObject* go : tree) {
+    go->destroyRequested_ = true;
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      c->destroyRequested_ = true;
+      if (c->live_) {
+        c->live_ = false;
+        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+      }
+    }
+  }
+  for (GameObject* go : tree) {
+    for (size_t i = 0; i < go->components_.size(); ++i) DestroyComponentNow(go->components_[i].get(), false);
+  }
+  // Hooks may have added children; they go with their parent.
+  tree.clear();
+  CollectSubtree(root, tree);
+  if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
+  for (GameObject* go : tree) {
+    for (auto& c : go->components_)
+      if (c->updateIndex_ >= 0) updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
+    objectList_[go->slot_] = nullptr;
+    owned_[go->slot_].reset();
+  }
+  objectsDirty_ = updatesDirty_ = true;
+}
+
+void Runtime::CompactObjects() {
+  if (objectsDirty_) {
+    size_t w = 0;
+    for (size_t r = 0; r < owned_.size(); ++r) {
+      if (!owned_[r]) continue;
+      if (w != r) owned_[w] = std::move(owned_[r]);
+      owned_[w]->slot_ = w;
+      objectList_[w] = owned_[w].get();
+      ++w;
+    }
+    owned_.resize(w);
+    objectList_.resize(w);
+    objectsDirty_ = false;
+  }
+  if (updatesDirty_) {
+    size_t w = 0;
+    for (size_t r = 0; r < updates_.size(); ++r) {
+      if (!updates_[r]) continue;
+      updates_[w] = updates_[r];
+      updates_[w]->updateIndex_ = static_cast<long>(w);
+      ++w;
+    }
+    updates_.resize(w);
+    updatesDirty_ = false;
+  }
+}
+
+void Runtime::ApplySceneLoad() {
+  for (int guard = 0; guard < 4 && scenes_.pending_ >= 0; ++guard) {
+    const int index = scenes_.pending_;
+    scenes_.pending_ = -1;
+    for (GameObject* go : objectList_)
+      if (go && !go->transform_->parent() && go->sceneId_ != GameObject::kKeptScene) RequestDestroy(go);
+    FlushDestroyed();
+    CompactObjects();
+    ++scenes_.sceneId_;
+    scenes_.activeIndex_ = index;
+    scenes_.activeName_ = scenes_.scenes_[static_cast<size_t>(index)].name;
+    if (auto& build = scenes_.scenes_[static_cast<size_t>(index)].build) {
+      try {
+        build();
+      } catch (const std::exception& e) {
+        Log::Error("building scene \"" + scenes_.activeName_ + "\": " + e.what());
+      }
+    }
+    if (scenes_.onSceneLoaded) scenes_.onSceneLoaded(scenes_.activeName_, index);
+  }
+}
+
+void Runtime::Shutdown() {
+  scenes_.pending_ = -1;
+  for (int round = 0; round < 8; ++round) {
+    bool any = false;
+    for (GameObject* go : objectList_)
+      if (go && !go->transform_->parent()) {
+        RequestDestroy(go);
+        any = true;
+      }
+    if (!any) break;
+    FlushDestroyed();
+    CompactObjects();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Coroutine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+/// Places in the frame where a facility (HTTP, physics, tweens, rendering) plugs in.
+enum class FrameStage {
+  Deliver,        // 1: finished transfers and queued messages
+  AfterFixedStep, // 3: after each fixed step's OnFixedUpdate (trigger contacts)
+  Tweens,         // 5: after timers and coroutines
+  Render,         // 7
+  Count
+};
+
+/// Owns the objects and runs the frame, always in this order:
+///  1 deliver, 2 OnStart, 3 fixed steps, 4 OnUpdate, 5 timers / coroutines / tweens,
+///  6 OnLateUpdate, 7 render, 8 end-of-frame coroutines, 9 destruction, then a scene load.
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The runtime of this thread's game (one at a time).
+  static Runtime* Current();
+
+  /// One frame that took `realDelta` seconds of real time.
+  void Step(float realDelta);
+  /// Game time per frame is capped so that a long stall does not explode the fixed steps.
+  float maximumDeltaTime = 1.0f / 3.0f;
+
+  SceneManager& scenes() { return scenes_; }
+  /// Loads the build list's scene `index` now (start-up, tests), before any frame has run.
+  void LoadFirstScene(int index = 0);
+
+  /// Adds a facility's step at `stage`; it runs in the order added. Returns an id for RemoveStage.
+  int AddStage(FrameStage stage, std::function<void()> fn);
+  void RemoveStage(int id);
+
+  /// Destroys every object now, running their hooks (normal shutdown).
+  void Shutdown();
+
+  // Used by GameObject / Component; not for game code.
+  GameObject* NewObject(std::string name, Transform* parent, bool rect);
+  void RequestDestroy(Object* object);
+  void Register(Component* c);
+  void Enabled(Component* c);  // the component just became live
+  std::shared_ptr<CoroutineRecord> Start(Component* owner, Coroutine routine);
+  void Stop(CoroutineRecord& record);
+  void StopCoroutinesOf(const Component* owner);
+  struct Timer {
+    Component* owner;
+    std::string method;
+    std::function<void()> fn;
+    double due;
+    float rate;  // < 0: once
+    bool cancelled = false;
+  };
+  void AddTimer(Timer timer);
+  void CancelTimers(const Component* owner, std::string_view method, bool all);
+  bool HasTimer(const Component* owner, std::string_view method) const;
+  const std::vector<GameObject*>& objects() const { return objectList_; }
+  void Resume(CoroutineRecord& record);
+  double gameTime() const { return gameTime_; }
+  double realTime() const { return realTime_; }
+  long endPass() const { return endPass_; }
+
+ private:
+  void RunStarts();
+  void RunFixedSteps();
+  void RunUpdates(void (Component::*hook)());
+  void RunTimers();
+  void RunCoroutines(bool endOfFrame);
+  void PurgeCoroutines();
+  void FlushDestroyed();
+  void DestroyNow(Object* object);
+  void DestroyObjectNow(GameObject* go);
+  void DestroyComponentNow(Component* c, bool removeFromOwner);
+  void ApplySceneLoad();
+  void RunStage(FrameStage stage);
+  void CompactObjects();
+
+  SceneManager scenes_;
+  std::vector<std::unique_ptr<GameObject>> owned_;
+  std::vector<GameObject*> objectList_;  // live objects in creation order
+  std::vector<Component*> updates_;      // behaviours in creation order; null where destroyed
+  std::vector<Component*> pendingStart_;
+  std::vector<Ref<Object>> pendingDestroy_;
+  std::vector<Timer> timers_;
+  std::vector<std::shared_ptr<CoroutineRecord>> coroutines_;
+  struct StageFn {
+    int id;
+    std::function<void()> fn;
+  };
+  std::vector<StageFn> stages_[static_cast<int>(FrameStage::Count)];
+  int nextStageId_ = 1;
+  double fixedAccumulator_ = 0;
+  double gameTime_ = 0;
+  double realTime_ = 0;
+  long endPass_ = 0;
+  bool objectsDirty_ = false;
+  bool updatesDirty_ = false;
+  Runtime* previous_ = nullptr;
+};
+
+}  // namespace engine

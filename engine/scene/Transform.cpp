@@ -1,0 +1,148 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/reflect/Describe.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+void DescribeTransform(TypeBuilder<Transform>& type) {
+  type.Field("localPosition", &Transform::localPosition);
+  type.Field("localScale", &Transform::localScale);
+}
+void DescribeRect(TypeBuilder<RectTransform>& type) {
+  type.Field("anchoredPosition", &RectTransform::anchoredPosition);
+  type.Field("anchorMin", &RectTransform::anchorMin);
+  type.Field("anchorMax", &RectTransform::anchorMax);
+  type.Field("pivot", &RectTransform::pivot);
+  type.Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta);
+}
+}  // namespace
+
+TypeInfo& Transform::StaticType() {
+  static TypeInfo& info = DefineType<Transform, Component>("engine.Transform", &DescribeTransform);
+  return info;
+}
+
+TypeInfo& RectTransform::StaticType() {
+  static TypeInfo& info = DefineType<RectTransform, Transform>("engine.RectTransform", &DescribeRect);
+  return info;
+}
+
+[[maybe_unused]] static const bool g_transformTypes = (Transform::StaticType(), RectTransform::StaticType(), true);
+
+Transform::Transform() = default;
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition) * glm::mat4_cast(localRotation) *
+                glm::scale(glm::mat4(1.f), localScale);
+  return parent_ ? parent_->localToWorldMatrix() * m : m;
+}
+
+glm::vec3 Transform::position() const {
+  if (!parent_) return localPosition;
+  return glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.f));
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  localPosition = glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(world, 1.f));
+}
+
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
+
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = glm::quat(glm::radians(degrees)); }
+
+void Transform::Translate(const glm::vec3& delta) { SetPosition(position() + delta); }
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && parent->IsChildOf(this)) {
+    Log::Error("cannot parent \"" + gameObject()->name() + "\" under its own descendant \"" +
+               parent->gameObject()->name() + "\"");
+    return;
+  }
+  glm::vec3 world = position();
+  glm::quat worldRot = rotation();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(world);
+    localRotation = parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot;
+  }
+  if (parent_) gameObject()->sceneId_ = parent_->gameObject()->sceneId_;
+  gameObject()->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);
+}
+
+Transform* Transform::GetChild(int index) const {
+  return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)] : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty() && at) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : at->children_)
+      if (c->gameObject()->name() == part) {
+        next = c;
+        break;
+      }
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(at == this ? nullptr : at);
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  std::erase(list, this);
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void RectTransform::SetSizeDelta(const glm::vec2& size) {
+  if (size == sizeDelta_) return;
+  sizeDelta_ = size;
+  auto* go = gameObject();
+  if (!go) return;
+  for (size_t i = 0; i < go->components().size(); ++i) {
+    Component* c = go->components()[i].get();
+    if (c->isActiveAndEnabled()) c->OnRectTransformDimensionsChange();
+  }
+}
+
+}  // namespace engine
