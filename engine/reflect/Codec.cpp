@@ -16,6 +16,31 @@ std::string ReadContext::Where() const {
 
 void ReadContext::Fail(const std::string& what) const { throw ReadError(Where() + ": " + what); }
 
+void Codec<Color>::Read(Color& v, const Json& j, ReadContext& c) {
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float* ch[] = {&v.r, &v.g, &v.b, &v.a};
+    for (size_t i = 0; i < j.size(); ++i) Codec<float>::Read(*ch[i], j[i], c);
+    if (j.size() == 3) v.a = 1;
+    return;
+  }
+  if (j.is_object()) {
+    float* ch[] = {&v.r, &v.g, &v.b, &v.a};
+    const char* keys[] = {"r", "g", "b", "a"};
+    for (int i = 0; i < 4; ++i)
+      if (auto it = j.find(keys[i]); it != j.end()) Codec<float>::Read(*ch[i], *it, c);
+    return;
+  }
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' && s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.f; };
+      v = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.f};
+      return;
+    }
+  }
+  c.Fail("expected a colour: [r, g, b, a] in 0..1 or \"#RRGGBB\"");
+}
+
 Json WriteFields(const TypeInfo& type, const void* self) {
   Json out = Json::object();
   for (const Field* f : type.AllFields()) out[f->name] = f->write(self);

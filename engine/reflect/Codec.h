@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/base/Color.h"
 #include "engine/reflect/Type.h"
 
 namespace engine {
@@ -198,6 +199,15 @@ struct Codec<glm::vec<N, float, glm::defaultp>> {
     }
     c.Fail("expected a vector of " + std::to_string(N) + " numbers");
   }
+};
+
+/// Colours: [r, g, b, a] in 0..1, {"r":..}, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct Codec<Color> {
+  static Json Write(const Color& v) {
+    return Json::array({Codec<float>::Write(v.r), Codec<float>::Write(v.g), Codec<float>::Write(v.b), Codec<float>::Write(v.a)});
+  }
+  static void Read(Color& v, const Json& j, ReadContext& c);
 };
 
 /// Writes every described field of `self` (base first) into a JSON object.
