@@ -147,17 +147,18 @@ TypeInfo& DefineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
  public:                 \
   static engine::TypeInfo& StaticType();
 
-#define KV_DESCRIBE_IMPL(Class, Name, Base, Id)                                                          \
-  static void Id##_describe(engine::TypeBuilder<Class>& type);                                          \
-  engine::TypeInfo& Class::StaticType() {                                                                \
-    static engine::TypeInfo& info = engine::DefineType<Class, Base>(Name, &Id##_describe);               \
-    return info;                                                                                         \
-  }                                                                                                      \
-  [[maybe_unused]] static const bool Id##_registered = (Class::StaticType(), true);                      \
-  static void Id##_describe([[maybe_unused]] engine::TypeBuilder<Class>& type)
-
 #define KV_CAT2(a, b) a##b
 #define KV_CAT(a, b) KV_CAT2(a, b)
+
+#define KV_DESCRIBE_IMPL(Class, Name, Base, Id)                                                          \
+  static void KV_CAT(Id, _describe)(engine::TypeBuilder<Class>& type);                                          \
+  engine::TypeInfo& Class::StaticType() {                                                                \
+    static engine::TypeInfo& info = engine::DefineType<Class, Base>(Name, &KV_CAT(Id, _describe));               \
+    return info;                                                                                         \
+  }                                                                                                      \
+  [[maybe_unused]] static const bool KV_CAT(Id, _registered) = (Class::StaticType(), true);                      \
+  static void KV_CAT(Id, _describe)([[maybe_unused]] engine::TypeBuilder<Class>& type)
+
 /// In the class's source file, followed by a block that describes fields and operations.
 #define KV_DESCRIBE(Class, Name, Base) KV_DESCRIBE_IMPL(Class, Name, Base, KV_CAT(kv_type_, __LINE__))
 #define KV_DESCRIBE_RECORD(Class, Name) KV_DESCRIBE_IMPL(Class, Name, void, KV_CAT(kv_type_, __LINE__))

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/reflect/Describe.h"
+#include "engine/scene/Runtime.h"
+#include "engine/testing/World.h"
+
+namespace {
+
+using engine::GameObject;
+
+std::vector<std::string> g_calls;
+
+struct Recorder : engine::Component {
+  KV_COMPONENT(Recorder)
+ public:
+  std::string id = "r";
+  std::function<void(Recorder&)> onStart, onUpdate;
+  void Note(const char* hook) { g_calls.push_back(id + "." + hook); }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnStart() override {
+    Note("start");
+    if (onStart) onStart(*this);
+  }
+  void OnUpdate() override {
+    Note("update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  void Ping() { Note("ping"); }
+  void PingInt(int v) { g_calls.push_back(id + ".ping" + std::to_string(v)); }
+};
+
+KV_DESCRIBE(Recorder, "test.Recorder", engine::Component) {
+  type.Op("Ping", &Recorder::Ping);
+  type.Op("PingInt", &Recorder::PingInt);
+}
+
+using Calls = std::vector<std::string>;
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls.clear(); }
+  engine::testing::World world;
+};
+
+TEST_F(LifecycleTest, CreatedActive) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable"}));
+  world.RunFrames(2);
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "r.start", "r.update", "r.update"}));
+  (void)r;
+}
+
+TEST_F(LifecycleTest, CreationDeferredWhileInactive) {
+  auto* go = GameObject::Create("a");
+  go->SetActive(false);
+  go->AddComponent<Recorder>();
+  world.RunFrames(1);
+  EXPECT_TRUE(g_calls.empty());
+  go->SetActive(true);
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable"}));
+  world.RunFrames(1);
+  EXPECT_EQ(g_calls.back(), "r.update");
+}
+
+TEST_F(LifecycleTest, InactiveParentDefersChildren) {
+  auto* parent = GameObject::Create("p");
+  parent->SetActive(false);
+  auto* child = GameObject::Create("c", parent->transform());
+  child->AddComponent<Recorder>();
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_TRUE(g_calls.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable"}));
+}
+
+TEST_F(LifecycleTest, AddedInsideStartStartsNextFrame) {
+  auto* a = GameObject::Create("a")->AddComponent<Recorder>();
+  a->id = "a";
+  a->onStart = [](Recorder& self) { self.gameObject()->AddComponent<Recorder>()->id = "b"; };
+  world.RunFrames(1);
+  // a's id is set after its creation hooks; b's run inside a's start.
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "a.start", "r.create", "r.enable", "a.update"}));
+  g_calls.clear();
+  world.RunFrames(1);
+  EXPECT_EQ(g_calls, (Calls{"b.start", "a.update", "b.update"}));
+}
+
+TEST_F(LifecycleTest, DisableEnableAndDestroy) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  world.RunFrames(1);
+  g_calls.clear();
+  r->SetEnabled(false);
+  world.RunFrames(1);
+  r->SetEnabled(true);
+  EXPECT_EQ(g_calls, (Calls{"r.disable", "r.enable"}));  // no start again, no update while disabled
+  g_calls.clear();
+
+  engine::Ref<Recorder> ref(r);
+  engine::Ref<GameObject> goRef(r->gameObject());
+  r->onUpdate = [](Recorder& self) { engine::Destroy(self.gameObject()); };
+  world.RunFrames(1);
+  EXPECT_EQ(g_calls, (Calls{"r.update", "r.disable", "r.destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(goRef);
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  engine::Ref<Recorder> ref(r);
+  engine::Destroy(r->gameObject());
+  engine::Destroy(r->gameObject());  // twice: harmless
+  EXPECT_TRUE(ref);                  // still answers as alive
+  EXPECT_EQ(GameObject::Find("a"), r->gameObject());
+  world.RunFrames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(GameObject::Find("a"), nullptr);
+  // It still took its full frame before going.
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "r.start", "r.update", "r.disable", "r.destroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
+  auto* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  engine::Destroy(r);
+  world.RunFrames(1);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(GameObject::Find("a"), go);
+}
+
+TEST_F(LifecycleTest, CreatingAndDestroyingInsideHooksIsSafe) {
+  // Every update spawns a recorder and destroys the oldest: the walk must stay deterministic.
+  std::vector<engine::Ref<GameObject>> spawned;
+  auto* spawner = GameObject::Create("s")->AddComponent<Recorder>();
+  spawner->id = "s";
+  spawner->onUpdate = [&](Recorder&) {
+    auto* go = GameObject::Create("child");
+    go->AddComponent<Recorder>()->onUpdate = [&](Recorder& self) {
+      if (!spawned.empty()) engine::Destroy(spawned.front().get());
+      engine::Destroy(self.gameObject());
+    };
+    spawned.push_back(go);
+  };
+  world.RunFrames(10);
+  int alive = 0;
+  for (auto& r : spawned) alive += r ? 1 : 0;
+  EXPECT_EQ(spawned.size(), 10u);
+  EXPECT_EQ(alive, 1);  // only the one spawned this frame has not updated yet
+  // Destroying null or something gone is a no-op.
+  engine::Destroy(nullptr);
+  engine::Destroy(spawned.front().get());
+  world.RunFrames(1);
+}
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
+  auto* parent = GameObject::Create("p");
+  auto* child = GameObject::Create("c", parent->transform());
+  child->AddComponent<Recorder>()->id = "c";
+  engine::Ref<GameObject> childRef(child);
+  engine::Destroy(parent);
+  world.RunFrames(1);
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "c.start", "c.update", "c.disable", "c.destroy"}));
+}
+
+TEST_F(LifecycleTest, SendMessageUpwardsReachesAncestorsOnly) {
+  auto* root = GameObject::Create("root");
+  auto* mid = GameObject::Create("mid", root->transform());
+  auto* leaf = GameObject::Create("leaf", mid->transform());
+  auto* other = GameObject::Create("other", root->transform());
+  for (auto [go, id] : {std::pair{root, "root"}, {mid, "mid"}, {leaf, "leaf"}, {other, "other"}}) {
+    go->AddComponent<Recorder>()->id = id;
+  }
+  mid->AddComponent<Recorder>()->id = "mid2";
+  g_calls.clear();
+  leaf->SendMessageUpwards("Ping");
+  EXPECT_EQ(g_calls, (Calls{"leaf.ping", "mid.ping", "mid2.ping", "root.ping"}));
+  g_calls.clear();
+  mid->SendMessageUpwards("PingInt", 7);
+  EXPECT_EQ(g_calls, (Calls{"mid.ping7", "mid2.ping7", "root.ping7"}));
+  g_calls.clear();
+  mid->SendMessageUpwards("Unknown");
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
+}
+
+TEST_F(LifecycleTest, LookupsAndNullInputs) {
+  auto* a = GameObject::Create("a");
+  a->SetTag("Player");
+  auto* b = GameObject::Create("b", a->transform());
+  b->AddComponent<Recorder>();
+  EXPECT_EQ(GameObject::Find("a/b"), b);
+  EXPECT_EQ(GameObject::FindWithTag("Player"), a);
+  EXPECT_EQ(a->GetComponentInChildren<Recorder>(), b->GetComponent<Recorder>());
+  EXPECT_EQ(b->GetComponentInParent<engine::Transform>(), b->transform());
+  EXPECT_EQ(GameObject::FindObjectsOfType<Recorder>().size(), 1u);
+  b->SetActive(false);
+  EXPECT_EQ(GameObject::Find("b"), nullptr);
+  EXPECT_EQ(a->GetComponentInChildren<Recorder>(), nullptr);
+  EXPECT_NE(a->GetComponentInChildren<Recorder>(true), nullptr);
+  EXPECT_EQ(GameObject::FindObjectsOfType<Recorder>().size(), 0u);
+  EXPECT_EQ(GameObject::FindObjectsOfType<Recorder>(true).size(), 1u);
+  // Parenting under a descendant is refused.
+  a->transform()->SetParent(b->transform());
+  EXPECT_EQ(a->transform()->parent(), nullptr);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "descendant"), 1);
+}
+
+TEST_F(LifecycleTest, WorldPositionFollowsParents) {
+  auto* a = GameObject::Create("a");
+  a->transform()->localPosition = {1, 2, 3};
+  a->transform()->localScale = glm::vec3(2);
+  auto* b = GameObject::Create("b", a->transform());
+  b->transform()->localPosition = {1, 0, 0};
+  EXPECT_EQ(b->transform()->position(), glm::vec3(3, 2, 3));
+  b->transform()->SetParent(nullptr);  // keeps the world position
+  EXPECT_EQ(b->transform()->localPosition, glm::vec3(3, 2, 3));
+}
+
+}  // namespace
