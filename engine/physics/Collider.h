@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/reflect/Describe.h"
+
+namespace engine {
+
+class PhysicsWorld;
+
+/// A trigger volume on its object. When it begins to overlap another object's collider, after a
+/// fixed step, both objects' components get OnTriggerEnter(other object) once, until they
+/// separate. Volumes follow the object's world position and scale; rotation is ignored (boxes
+/// stay axis-aligned), which is all a trigger on a flat playfield needs.
+class Collider : public Component {
+  KV_COMPONENT(Collider)
+ public:
+  /// Offset of the volume's centre from the object's origin, in the object's local units.
+  glm::vec3 center{0.f};
+  /// Only triggers exist; the flag is kept so that content can say so explicitly.
+  bool isTrigger = true;
+
+  /// World-space bounds as of now.
+  void WorldBounds(glm::vec3& min, glm::vec3& max) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  friend class PhysicsWorld;
+  enum class Kind : uint8_t { Box, Sphere };
+  explicit Collider(Kind kind) : kind_(kind) {}
+  Collider() = default;
+  /// World centre and world half extents (box) or radius in x (sphere).
+  void WorldShape(glm::vec3& centre, glm::vec3& half) const;
+
+  Kind kind_ = Kind::Box;
+
+ private:
+  PhysicsWorld* world_ = nullptr;  // while registered
+  uint32_t id_ = 0;                // fresh on every registration, so a re-enabled collider enters again
+  long slot_ = -1;
+};
+
+/// An axis-aligned box trigger of `size` (full widths, local units).
+class BoxCollider : public Collider {
+  KV_COMPONENT(BoxCollider)
+ public:
+  BoxCollider() : Collider(Kind::Box) {}
+  glm::vec3 size{1.f};
+};
+
+/// A sphere trigger of `radius` (local units; scaled by the largest axis of the object's scale).
+class SphereCollider : public Collider {
+  KV_COMPONENT(SphereCollider)
+ public:
+  SphereCollider() : Collider(Kind::Sphere) {}
+  float radius = 0.5f;
+};
+
+}  // namespace engine

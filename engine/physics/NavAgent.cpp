@@ -1,0 +1,89 @@
+#include "engine/physics/NavAgent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+KV_DESCRIBE(NavSurface, "engine.NavSurface", Component) {
+  type.Field("center", &NavSurface::center);
+  type.Field("size", &NavSurface::size);
+}
+
+KV_DESCRIBE(NavAgent, "engine.NavAgent", Component) {
+  type.Field("speed", &NavAgent::speed);
+  type.Field("stoppingDistance", &NavAgent::stoppingDistance);
+  type.Field("isStopped", &NavAgent::isStopped);
+}
+
+void NavSurface::OnEnable() {
+  world_ = PhysicsWorld::Current();
+  if (world_) world_->Register(this);
+}
+
+void NavSurface::OnDisable() {
+  if (world_) world_->Unregister(this);
+  world_ = nullptr;
+}
+
+bool NavSurface::Contains(const glm::vec3& p) const {
+  const glm::vec3 c = transform()->position() + center;
+  return std::abs(p.x - c.x) <= size.x * 0.5f + 1e-4f && std::abs(p.z - c.z) <= size.y * 0.5f + 1e-4f;
+}
+
+glm::vec3 NavSurface::Clamp(const glm::vec3& p) const {
+  const glm::vec3 c = transform()->position() + center;
+  return {std::clamp(p.x, c.x - size.x * 0.5f, c.x + size.x * 0.5f), p.y,
+          std::clamp(p.z, c.z - size.y * 0.5f, c.z + size.y * 0.5f)};
+}
+
+void NavAgent::OnEnable() { world_ = PhysicsWorld::Current(); }
+
+const NavSurface* NavAgent::SurfaceUnder(const glm::vec3& p) const {
+  if (!world_) return nullptr;
+  for (const NavSurface* s : world_->surfaces())
+    if (s->isActiveAndEnabled() && s->Contains(p)) return s;
+  return nullptr;
+}
+
+bool NavAgent::SetDestination(const glm::vec3& target) {
+  const NavSurface* s = SurfaceUnder(transform()->position());
+  destination_ = s ? s->Clamp(target) : target;
+  hasPath_ = true;
+  return true;
+}
+
+void NavAgent::ResetPath() {
+  hasPath_ = false;
+  velocity_ = glm::vec3(0.f);
+}
+
+void NavAgent::Warp(const glm::vec3& position) { transform()->SetPosition(position); }
+
+float NavAgent::remainingDistance() const {
+  if (!hasPath_) return 0.f;
+  const glm::vec3 p = transform()->position();
+  return std::hypot(destination_.x - p.x, destination_.z - p.z);
+}
+
+void NavAgent::OnUpdate() {
+  velocity_ = glm::vec3(0.f);
+  if (!hasPath_ || isStopped || Time::deltaTime <= 0.f) return;
+  Transform* t = transform();
+  const glm::vec3 p = t->position();
+  const float dx = destination_.x - p.x, dz = destination_.z - p.z;
+  const float dist = std::sqrt(dx * dx + dz * dz);
+  if (dist <= stoppingDistance || dist < 1e-6f) return;
+  const float step = std::min(speed * Time::deltaTime, dist - stoppingDistance);
+  if (step <= 0.f) return;
+  glm::vec3 next{p.x + dx / dist * step, p.y, p.z + dz / dist * step};
+  if (const NavSurface* s = SurfaceUnder(p)) next = s->Clamp(next);
+  velocity_ = (next - p) / Time::deltaTime;
+  t->SetPosition(next);
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/NavAgent.h"
+#include "engine/scene/Runtime.h"
+
+namespace engine {
+
+namespace {
+
+struct WorldSlot {
+  Runtime* runtime;
+  std::weak_ptr<PhysicsWorld> world;
+};
+// The runtime's stage list owns each world, so a world goes when its runtime goes and a later
+// runtime at the same address finds the slot expired.
+thread_local std::vector<WorldSlot> g_worlds;
+
+// A collider covering more cells than this is tested against everything instead.
+constexpr long kMaxCells = 64;
+
+inline uint32_t CellHash(int32_t x, int32_t y, int32_t z) {
+  return static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+         static_cast<uint32_t>(z) * 83492791u;
+}
+
+// Clamped so that far-away colliders cannot overflow the cell coordinates.
+inline int32_t CellOf(float v, float inv) {
+  return static_cast<int32_t>(std::clamp(std::floor(v * inv), -1e9f, 1e9f));
+}
+
+}  // namespace
+
+PhysicsWorld* PhysicsWorld::Current() {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return nullptr;
+  std::erase_if(g_worlds, [](const WorldSlot& s) { return s.world.expired(); });
+  for (auto& s : g_worlds)
+    if (s.runtime == rt) return s.world.lock().get();
+  auto world = std::make_shared<PhysicsWorld>();
+  rt->AddStage(FrameStage::AfterFixedStep, [world] { world->Step(); });
+  g_worlds.push_back({rt, world});
+  return world.get();
+}
+
+void PhysicsWorld::Register(Collider* c) {
+  if (c->world_) return;
+  c->world_ = this;
+  c->id_ = nextId_++;
+  c->slot_ = static_cast<long>(colliders_.size());
+  colliders_.push_back(c);
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+  if (c->world_ != this) return;
+  const size_t slot = static_cast<size_t>(c->slot_);
+  colliders_[slot] = colliders_.back();
+  colliders_[slot]->slot_ = static_cast<long>(slot);
+  colliders_.pop_back();
+  c->world_ = nullptr;
+  c->slot_ = -1;
+}
+
+void PhysicsWorld::Register(NavSurface* s) {
+  if (std::find(surfaces_.begin(), surfaces_.end(), s) == surfaces_.end()) surfaces_.push_back(s);
+}
+
+void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
+
+bool PhysicsWorld::Takes(const Collider* c) const {
+  const GameObject* go = c->gameObject();
+  return c->world_ == this && c->enabled() && !c->IsDestroyRequested() && go && go->activeInHierarchy() &&
+         !go->IsDestroyRequested();
+}
+
+void PhysicsWorld::Gather() {
+  proxies_.clear();
+  for (Collider* c : colliders_) {
+    if (!Takes(c)) continue;
+    Proxy p;
+    c->WorldShape(p.centre, p.half);
+    if (!std::isfinite(p.centre.x + p.centre.y + p.centre.z + p.half.x + p.half.y + p.half.z)) continue;
+    p.min = p.centre - p.half;
+    p.max = p.centre + p.half;
+    p.collider = c;
+    p.id = c->id_;
+    p.large = -1;
+    p.sphere = c->kind_ == Collider::Kind::Sphere;
+    proxies_.push_back(p);
+  }
+}
+
+void PhysicsWorld::PickCellSize() {
+  if (cellSize > 0) {
+    lastCell_ = cellSize;
+    return;
+  }
+  widths_.clear();
+  for (const Proxy& p : proxies_) widths_.push_back(2.f * std::max({p.half.x, p.half.y, p.half.z}));
+  float cell = 1.f;
+  if (!widths_.empty()) {
+    auto mid = widths_.begin() + static_cast<long>(widths_.size() / 2);
+    std::nth_element(widths_.begin(), mid, widths_.end());
+    cell = 2.f * *mid;
+  }
+  lastCell_ = std::isfinite(cell) && cell > 1e-3f ? cell : 1.f;
+}
+
+bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
+  if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y || a.max.z < b.min.z ||
+      b.max.z < a.min.z)
+    return false;
+  if (!a.sphere && !b.sphere) return true;
+  if (a.sphere && b.sphere) {
+    const glm::vec3 d = a.centre - b.centre;
+    const float r = a.half.x + b.half.x;
+    return glm::dot(d, d) <= r * r;
+  }
+  const Proxy& s = a.sphere ? a : b;
+  const Proxy& box = a.sphere ? b : a;
+  const glm::vec3 d = s.centre - glm::clamp(s.centre, box.min, box.max);
+  return glm::dot(d, d) <= s.half.x * s.half.x;
+}
+
+void PhysicsWorld::Add(const Proxy& a, const Proxy& b) {
+  if (a.collider->gameObject() == b.collider->gameObject()) return;  // an object does not touch itself
+  if (a.id < b.id)
+    found_.push_back({(static_cast<uint64_t>(a.id) << 32) | b.id, a.collider, b.collider});
+  else
+    found_.push_back({(static_cast<uint64_t>(b.id) << 32) | a.id, b.collider, a.collider});
+}
+
+const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
+  Gather();
+  PickCellSize();
+  found_.clear();
+  large_.clear();
+  entries_.clear();
+  const float inv = 1.f / lastCell_;
+
+  // Each collider goes into every cell its bounds touch; oversized ones are set aside.
+  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    const Proxy p = proxies_[i];
+    const int32_t x0 = CellOf(p.min.x, inv), x1 = CellOf(p.max.x, inv);
+    const int32_t y0 = CellOf(p.min.y, inv), y1 = CellOf(p.max.y, inv);
+    const int32_t z0 = CellOf(p.min.z, inv), z1 = CellOf(p.max.z, inv);
+    const long cells = (static_cast<long>(x1) - x0 + 1) * (static_cast<long>(y1) - y0 + 1) *
+                       (static_cast<long>(z1) - z0 + 1);
+    if (cells > kMaxCells || cells <= 0) {
+      proxies_[i].large = static_cast<int32_t>(large_.size());
+      large_.push_back(i);
+      continue;
+    }
+    for (int32_t x = x0; x <= x1; ++x)
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t z = z0; z <= z1; ++z) entries_.push_back({i, CellHash(x, y, z), x, y, z});
+  }
+
+  // Counting sort of the entries by hash bucket: linear, no allocation once warmed up.
+  size_t tableSize = 16;
+  while (tableSize < entries_.size() * 2) tableSize <<= 1;
+  const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
+  bucketStart_.assign(tableSize + 1, 0);
+  for (Entry& e : entries_) {
+    e.hash &= mask;
+    ++bucketStart_[e.hash];
+  }
+  uint32_t sum = 0;
+  for (size_t b = 0; b < tableSize; ++b) {
+    sum += bucketStart_[b];
+    bucketStart_[b] = sum;
+  }
+  bucketStart_[tableSize] = sum;
+  sorted_.resize(entries_.size());
+  for (size_t k = entries_.size(); k-- > 0;) sorted_[--bucketStart_[entries_[k].hash]] = entries_[k];
+
+  for (size_t b = 0; b < tableSize; ++b) {
+    const uint32_t begin = bucketStart_[b], end = bucketStart_[b + 1];
+    for (uint32_t i = begin; i + 1 < end; ++i) {
+      const Entry& ei = sorted_[i];
+      const Proxy& pi = proxies_[ei.proxy];
+      for (uint32_t j = i + 1; j < end; ++j) {
+        const Entry& ej = sorted_[j];
+        if (ei.x != ej.x || ei.y != ej.y || ei.z != ej.z) continue;  // another cell, same bucket
+        const Proxy& pj = proxies_[ej.proxy];
+        if (!Overlap(pi, pj)) continue;
+        // Report a pair only in the cell that holds the corner where both bounds begin, so a
+        // pair sharing several cells counts once.
+        if (CellOf(std::max(pi.min.x, pj.min.x), inv) != ei.x || CellOf(std::max(pi.min.y, pj.min.y), inv) != ei.y ||
+            CellOf(std::max(pi.min.z, pj.min.z), inv) != ei.z)
+          continue;
+        Add(pi, pj);
+      }
+    }
+  }
+
+  for (size_t li = 0; li < large_.size(); ++li) {
+    const Proxy& big = proxies_[large_[li]];
+    for (uint32_t j = 0; j < proxies_.size(); ++j) {
+      // Two large ones meet once: when the first of them is the big one.
+      if (proxies_[j].large >= 0 && proxies_[j].large <= static_cast<int32_t>(li)) continue;
+      if (Overlap(big, proxies_[j])) Add(big, proxies_[j]);
+    }
+  }
+
+  std::sort(found_.begin(), found_.end());
+  return found_;
+}
+
+std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
+  Gather();
+  std::vector<Contact> out;
+  found_.clear();
+  for (size_t i = 0; i < proxies_.size(); ++i)
+    for (size_t j = i + 1; j < proxies_.size(); ++j)
+      if (Overlap(proxies_[i], proxies_[j])) Add(proxies_[i], proxies_[j]);
+  std::sort(found_.begin(), found_.end());
+  out.swap(found_);
+  return out;
+}
+
+void PhysicsWorld::Step() {
+  const std::vector<Contact>& now = FindOverlaps();
+  std::vector<Contact> entered;
+  size_t k = 0;
+  for (const Contact& c : now) {
+    while (k < contacts_.size() && contacts_[k] < c.key) ++k;
+    if (k == contacts_.size() || contacts_[k] != c.key) entered.push_back(c);
+  }
+  contacts_.clear();
+  for (const Contact& c : now) contacts_.push_back(c.key);
+  for (const Contact& c : entered) Dispatch(c);
+}
+
+namespace {
+void Notify(GameObject* self, GameObject* other) {
+  // A snapshot: a handler may add components to its own object.
+  std::vector<Component*> targets;
+  for (auto& c : self->components()) targets.push_back(c.get());
+  for (Component* c : targets) {
+    if (!c->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
+    try {
+      c->OnTriggerEnter(other);
+    } catch (const std::exception& e) {
+      Log::Error("OnTriggerEnter of " + c->GetType().name + " on \"" + self->name() + "\": " + e.what());
+    }
+  }
+}
+}  // namespace
+
+void PhysicsWorld::Dispatch(const Contact& c) {
+  // An earlier contact's handlers may have removed or deactivated one side; then this contact
+  // no longer happens. Once begun, both sides hear of it.
+  if (!Takes(c.a) || !Takes(c.b)) return;
+  GameObject* a = c.a->gameObject();
+  GameObject* b = c.b->gameObject();
+  Notify(a, b);
+  Notify(b, a);
+}
+
+}  // namespace engine

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/base/Random.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/reflect/Describe.h"
+#include "engine/testing/World.h"
+
+namespace {
+
+using engine::BoxCollider;
+using engine::GameObject;
+using engine::SphereCollider;
+
+std::vector<std::string> g_hits;
+
+struct Toucher : engine::Component {
+  std::function<void(GameObject*)> react;
+  void OnTriggerEnter(GameObject* other) override {
+    g_hits.push_back(gameObject()->name() + ">" + other->name());
+    if (react) react(other);
+  }
+};
+
+GameObject* Box(const char* name, glm::vec3 at, glm::vec3 size = glm::vec3(1.f), glm::vec3 center = glm::vec3(0.f)) {
+  auto* go = GameObject::Create(name);
+  go->transform()->localPosition = at;
+  auto* c = go->AddComponent<BoxCollider>();
+  c->size = size;
+  c->center = center;
+  go->AddComponent<Toucher>();
+  return go;
+}
+
+GameObject* Ball(const char* name, glm::vec3 at, float radius = 0.5f, glm::vec3 center = glm::vec3(0.f)) {
+  auto* go = GameObject::Create(name);
+  go->transform()->localPosition = at;
+  auto* c = go->AddComponent<SphereCollider>();
+  c->radius = radius;
+  c->center = center;
+  go->AddComponent<Toucher>();
+  return go;
+}
+
+using Hits = std::vector<std::string>;
+
+class TriggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_hits.clear(); }
+  // A fixed step runs about every 1.2 frames; three frames always hold at least two.
+  void Steps() { world.RunFrames(3); }
+  engine::testing::World world;
+};
+
+TEST_F(TriggerTest, ShapesAndOffsets) {
+  struct Case {
+    const char* what;
+    bool sphereA, sphereB;
+    glm::vec3 at, centerB;
+    bool touch;
+  };
+  const Case cases[] = {
+      {"boxes overlapping", false, false, {0.9f, 0, 0}, {}, true},
+      {"boxes apart", false, false, {1.1f, 0, 0}, {}, false},
+      {"box offset into reach", false, false, {1.6f, 0, 0}, {-0.7f, 0, 0}, true},
+      {"box offset out of reach", false, false, {0.5f, 0, 0}, {1.2f, 0, 0}, false},
+      {"spheres", true, true, {0.7f, 0.7f, 0}, {}, true},
+      {"spheres diagonal apart", true, true, {0.8f, 0.8f, 0}, {}, false},
+      {"sphere near box corner, outside", false, true, {0.9f, 0.9f, 0.9f}, {}, false},
+      {"sphere on box face", false, true, {0.95f, 0, 0}, {}, true},
+      {"sphere offset", true, true, {3, 0, 0}, {-2.5f, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_hits.clear();
+    GameObject* a = c.sphereA ? Ball("a", {0, 0, 0}) : Box("a", {0, 0, 0});
+    GameObject* b = c.sphereB ? Ball("b", c.at, 0.5f, c.centerB) : Box("b", c.at, glm::vec3(1.f), c.centerB);
+    Steps();
+    EXPECT_EQ(g_hits, c.touch ? (Hits{"a>b", "b>a"}) : Hits{});
+    engine::Destroy(a);
+    engine::Destroy(b);
+    world.RunFrames(1);
+  }
+}
+
+TEST_F(TriggerTest, ScaleAndParentCount) {
+  auto* parent = GameObject::Create("parent");
+  parent->transform()->localPosition = {10, 0, 0};
+  parent->transform()->localScale = glm::vec3(2.f);
+  auto* child = GameObject::Create("child", parent->transform());
+  child->transform()->localPosition = {1, 0, 0};  // world x 12
+  child->AddComponent<BoxCollider>();              // world size 2: 11..13
+  child->AddComponent<Toucher>();
+  Box("probe", {13.9f, 0, 0});                     // 13.4..14.4
+  Steps();
+  EXPECT_TRUE(g_hits.empty());
+  parent->transform()->localScale = glm::vec3(3.f);  // child at world 13, size 3: 11.5..14.5
+  Steps();
+  EXPECT_EQ(g_hits, (Hits{"child>probe", "probe>child"}));
+}
+
+TEST_F(TriggerTest, OncePerContactUntilSeparated) {
+  Box("wall", {0, 0, 0});
+  GameObject* mover = Ball("mover", {-3, 0, 0});
+  Steps();
+  EXPECT_TRUE(g_hits.empty());
+  mover->transform()->localPosition = {-0.8f, 0, 0};
+  Steps();
+  mover->transform()->localPosition = {0.2f, 0, 0};
+  Steps();
+  EXPECT_EQ(g_hits, (Hits{"wall>mover", "mover>wall"}));
+  mover->transform()->localPosition = {3, 0, 0};
+  Steps();
+  mover->transform()->localPosition = {0, 0, 0};
+  Steps();
+  EXPECT_EQ(g_hits.size(), 4u);
+}
+
+TEST_F(TriggerTest, InactiveDisabledAndDestroyedTakeNoPart) {
+  GameObject* a = Box("a", {0, 0, 0});
+  GameObject* b = Box("b", {0.5f, 0, 0});
+  b->SetActive(false);
+  Steps();
+  EXPECT_TRUE(g_hits.empty());
+  b->SetActive(true);
+  Steps();
+  EXPECT_EQ(g_hits.size(), 2u);
+
+  // Leaving through deactivation ends the contact: coming back is a new one.
+  a->SetActive(false);
+  Steps();
+  a->SetActive(true);
+  Steps();
+  EXPECT_EQ(g_hits.size(), 4u);
+
+  a->GetComponent<BoxCollider>()->SetEnabled(false);
+  Steps();
+  a->GetComponent<BoxCollider>()->SetEnabled(true);
+  Steps();
+  EXPECT_EQ(g_hits.size(), 6u);
+
+  g_hits.clear();
+  GameObject* c = Box("c", {0.2f, 0, 0});
+  engine::Destroy(c);  // asked in the same frame: gone before it could touch anything
+  GameObject* d = Box("d", {-0.2f, 0, 0});
+  d->GetComponent<Toucher>()->SetEnabled(false);  // a disabled component hears nothing
+  Steps();
+  std::sort(g_hits.begin(), g_hits.end());
+  EXPECT_EQ(g_hits, (Hits{"a>d", "b>d"}));
+}
+
+TEST_F(TriggerTest, HandlerRemovingAnObjectCancelsItsLaterContacts) {
+  GameObject* bot = Ball("bot", {0, 0, 0}, 0.3f);
+  bot->GetComponent<Toucher>()->react = [bot](GameObject*) { engine::Destroy(bot); };
+  Box("block1", {0.6f, 0, 0});
+  Box("block2", {-0.6f, 0, 0});
+  Steps();
+  // The bot meets block1 first (registered before block2); block2 never hears of it.
+  EXPECT_EQ(g_hits, (Hits{"bot>block1", "block1>bot"}));
+}
+
+TEST_F(TriggerTest, ObjectsDoNotTouchThemselves) {
+  GameObject* a = Box("a", {0, 0, 0});
+  a->AddComponent<SphereCollider>();
+  Steps();
+  EXPECT_TRUE(g_hits.empty());
+}
+
+TEST_F(TriggerTest, GridFindsWhatAllPairsFinds) {
+  // Mixed sizes, including colliders too large for the grid and far-apart clusters.
+  engine::Random::Seed(7);
+  for (int i = 0; i < 600; ++i) {
+    glm::vec3 at{engine::Random::Range(-20.f, 20.f), engine::Random::Range(-1.f, 1.f), engine::Random::Range(-20.f, 20.f)};
+    if (i % 50 == 0) at += glm::vec3(500.f, 0, -300.f);
+    if (i % 3 == 0)
+      Ball("s", at, engine::Random::Range(0.05f, 0.6f), {engine::Random::Range(-0.2f, 0.2f), 0, 0});
+    else if (i % 97 == 0)
+      Box("long", at, {40.f, 0.5f, 0.5f});
+    else
+      Box("b", at, {engine::Random::Range(0.1f, 1.5f), engine::Random::Range(0.1f, 1.f), engine::Random::Range(0.1f, 2.f)});
+  }
+  engine::PhysicsWorld* physics = engine::PhysicsWorld::Current();
+  const auto brute = physics->FindOverlapsAllPairs();
+  ASSERT_GT(brute.size(), 100u);
+  for (float cell : {0.f, 0.05f, 0.7f, 3.f, 100.f}) {
+    SCOPED_TRACE(cell);
+    physics->cellSize = cell;
+    const auto& grid = physics->FindOverlaps();
+    ASSERT_EQ(grid.size(), brute.size());
+    for (size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i].key, brute[i].key);
+  }
+}
+
+TEST(TriggerWorlds, EachRuntimeHasItsOwnWorld) {
+  for (int round = 0; round < 3; ++round) {
+    g_hits.clear();
+    engine::testing::World world;
+    Box("a", {0, 0, 0});
+    Box("b", {0.5f, 0, 0});
+    world.RunFrames(3);
+    EXPECT_EQ(g_hits, (Hits{"a>b", "b>a"})) << "round " << round;
+    EXPECT_EQ(engine::PhysicsWorld::Current()->colliderCount(), 2);
+  }
+}
+
+TEST_F(TriggerTest, TagsOnObjects) {
+  GameObject* go = GameObject::Create("t");
+  EXPECT_TRUE(go->CompareTag("Untagged"));
+  go->SetTag("RedBot");
+  EXPECT_TRUE(go->CompareTag("RedBot"));
+  EXPECT_FALSE(go->CompareTag("redbot"));
+  EXPECT_EQ(GameObject::FindWithTag("RedBot"), go);
+}
+
+}  // namespace
