@@ -86,6 +86,8 @@ class Component : public Object {
   bool started_ = false;
   bool isTransform_ = false;
   long updateIndex_ = -1;  // slot in the runtime's update list
+  int routines_ = 0;       // started routines not yet purged
+  int timers_ = 0;         // timers not yet purged
 };
 
 }  // namespace engine

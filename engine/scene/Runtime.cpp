@@ -135,6 +135,7 @@ void Runtime::RunStarts() {
   for (Component* c : batch) {
     c->startQueued_ = false;
     if (c->started_ || !c->live_) continue;  // re-queued when it is enabled again
+    if (c->IsDestroyRequested() || c->gameObject()->IsDestroyRequested()) continue;  // going away
     c->started_ = true;
     Guarded(c, "OnStart", [c] { c->OnStart(); });
   }
@@ -171,9 +172,13 @@ void Runtime::RunUpdates(void (Component::*hook)()) {
   }
 }
 
-void Runtime::AddTimer(Timer timer) { timers_.push_back(std::move(timer)); }
+void Runtime::AddTimer(Timer timer) {
+  ++timer.owner->timers_;
+  timers_.push_back(std::move(timer));
+}
 
 void Runtime::CancelTimers(const Component* owner, std::string_view method, bool all) {
+  if (!owner->timers_) return;
   for (auto& t : timers_)
     if (t.owner == owner && (all || (!t.fn && t.method == method))) t.cancelled = true;
 }
@@ -205,7 +210,10 @@ void Runtime::RunTimers() {
     }
     Guarded(owner, "timer", [&] { op->invoke(owner, OpArg{}); });
   }
-  std::erase_if(timers_, [](const Timer& t) { return t.cancelled; });
+  std::erase_if(timers_, [](const Timer& t) {
+    if (t.cancelled) --t.owner->timers_;
+    return t.cancelled;
+  });
 }
 
 std::shared_ptr<CoroutineRecord> Runtime::Start(Component* owner, Coroutine routine) {
@@ -220,6 +228,7 @@ std::shared_ptr<CoroutineRecord> Runtime::Start(Component* owner, Coroutine rout
   rec->root = rec->leaf = handle;
   handle.promise().record = rec.get();
   coroutines_.push_back(rec);
+  ++owner->routines_;
   Resume(*rec);
   return rec;
 }
@@ -236,6 +245,7 @@ void Runtime::Resume(CoroutineRecord& r) {
 void Runtime::Stop(CoroutineRecord& r) { r.stopped = true; }
 
 void Runtime::StopCoroutinesOf(const Component* owner) {
+  if (!owner->routines_) return;
   for (auto& r : coroutines_)
     if (r->owner == owner) r->stopped = true;
 }
@@ -274,6 +284,7 @@ void Runtime::PurgeCoroutines() {
     r->stopped = true;
     if (r->root) r->root.destroy();
     r->root = r->leaf = {};
+    --r->owner->routines_;
     return true;
   });
 }
@@ -300,10 +311,19 @@ void Runtime::DestroyComponentNow(Component* c, bool removeFromOwner) {
     Guarded(c, "OnDisable", [c] { c->OnDisable(); });
   }
   StopCoroutinesOf(c);
-  CancelTimers(c, {}, true);
+  // Timers go now, not at the next pass: that pass must never see a deleted owner.
+  if (c->timers_) {
+    std::erase_if(timers_, [c](const Timer& t) { return t.owner == c; });
+    c->timers_ = 0;
+  }
   if (c->created_) {
     c->created_ = false;
     Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+  }
+  if (c->routines_) {
+    StopCoroutinesOf(c);  // OnDestroy may have started one
+    // A routine's frame may hold references into its component: free it while the component lives.
+    PurgeCoroutines();
   }
   if (c->updateIndex_ >= 0) {
     updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
@@ -399,6 +419,9 @@ void Runtime::ApplySceneLoad() {
         Log::Error("building scene \"" + scenes_.activeName_ + "\": " + e.what());
       }
     }
+    // What the new scene's creation hooks asked to destroy (a duplicate singleton) goes with
+    // this frame, before anything of it starts.
+    FlushDestroyed();
     if (scenes_.onSceneLoaded) scenes_.onSceneLoaded(scenes_.activeName_, index);
   }
 }

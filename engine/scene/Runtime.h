@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Coroutine.h"
@@ -47,6 +48,17 @@ class Runtime {
 
   /// Destroys every object now, running their hooks (normal shutdown).
   void Shutdown();
+
+  /// State a facility keeps per runtime (tweens, pointer input), made on first use. It is
+  /// destroyed with the runtime, after the objects, so runtimes made in sequence start clean.
+  template <class T>
+  T& Facility() {
+    for (auto& f : facilities_)
+      if (f.first == &kFacilityKey<T>) return *static_cast<T*>(f.second.get());
+    auto made = std::make_shared<T>();
+    facilities_.emplace_back(&kFacilityKey<T>, made);
+    return *made;
+  }
 
   // Used by GameObject / Component; not for game code.
   GameObject* NewObject(std::string name, Transform* parent, bool rect);
@@ -109,6 +121,11 @@ class Runtime {
   bool objectsDirty_ = false;
   bool updatesDirty_ = false;
   Runtime* previous_ = nullptr;
+  template <class T>
+  static constexpr char kFacilityKey = 0;
+  // Last member, so the first destroyed: objects are gone by then, and facilities may still
+  // read the rest of the runtime while they go.
+  std::vector<std::pair<const void*, std::shared_ptr<void>>> facilities_;
 };
 
 }  // namespace engine

@@ -145,4 +145,33 @@ void RectTransform::SetSizeDelta(const glm::vec2& size) {
   }
 }
 
+Rect RectTransform::parentRect() const {
+  if (auto* p = dynamic_cast<const RectTransform*>(parent_)) return p->rect();
+  return {};
+}
+
+void RectTransform::Layout(const Rect& parent, Rect& own, glm::vec2& pivotInParent) const {
+  const glm::vec2 lo = parent.min() + parent.size() * anchorMin;
+  const glm::vec2 hi = parent.min() + parent.size() * anchorMax;
+  const glm::vec2 size = (hi - lo) + sizeDelta_;
+  pivotInParent = lo + (hi - lo) * pivot + anchoredPosition;
+  own = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Rect RectTransform::rect() const {
+  Rect own;
+  glm::vec2 at;
+  Layout(parentRect(), own, at);
+  return own;
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+  if (axis != 0 && axis != 1) return;
+  const Rect p = parentRect();
+  const float span = (axis == 0 ? p.width : p.height) * (anchorMax[axis] - anchorMin[axis]);
+  glm::vec2 next = sizeDelta_;
+  next[axis] = size - span;
+  SetSizeDelta(next);
+}
+
 }  // namespace engine

@@ -48,7 +48,26 @@ class Transform : public Component {
   std::vector<Transform*> children_;
 };
 
+/// An axis-aligned rectangle: lower-left corner (y grows upwards) and size.
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  glm::vec2 min() const { return {x, y}; }
+  glm::vec2 max() const { return {x + width, y + height}; }
+  glm::vec2 size() const { return {width, height}; }
+  glm::vec2 center() const { return {x + width / 2, y + height / 2}; }
+  /// Edges included.
+  bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool operator==(const Rect&) const = default;
+};
+
 /// A transform for UI: placed by anchors, pivot, anchored position and size inside its parent.
+///
+/// The anchors are fractions of the parent's rectangle; with both equal the size is sizeDelta,
+/// otherwise the anchored span plus sizeDelta. The pivot (a fraction of its own rectangle) sits
+/// at the anchors' point (interpolated by the pivot) plus anchoredPosition, and is the origin of
+/// its own space; localScale scales about it. localPosition takes no part in this layout. A rect
+/// whose parent is not a rect lays out in a parent of size zero; a root canvas is sized to the
+/// screen by engine::ui.
 class RectTransform : public Transform {
  public:
   static TypeInfo& StaticType();
@@ -62,6 +81,16 @@ class RectTransform : public Transform {
   glm::vec2 sizeDelta() const { return sizeDelta_; }
   /// Changes the size and tells the object's components (OnRectTransformDimensionsChange).
   void SetSizeDelta(const glm::vec2& size);
+
+  /// Its rectangle in its own space (the pivot at the origin), in its parent's units.
+  Rect rect() const;
+  /// The parent's rectangle in the parent's own space; zero-sized when the parent is not a rect.
+  Rect parentRect() const;
+  /// Lays out inside `parent` (a rectangle in the parent's space): its own rectangle (pivot at
+  /// the origin) and where its pivot lands in the parent's space.
+  void Layout(const Rect& parent, Rect& own, glm::vec2& pivotInParent) const;
+  /// Sets the size along x (axis 0) or y (axis 1) so that rect() has `size`, keeping the anchors.
+  void SetSizeWithCurrentAnchors(int axis, float size);
 
  private:
   glm::vec2 sizeDelta_{100.f};

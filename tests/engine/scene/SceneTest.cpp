@@ -83,10 +83,9 @@ TEST_F(SceneTest, SingletonDuplicateInALaterSceneDestroysItsObject) {
   engine::KeepAcrossSceneLoads(first);
   EXPECT_EQ(Solo::instance()->value, 1);
   scenes().LoadScene("Second");
-  world.RunFrames(1);  // the scene is built at the end of this frame with its duplicate
-  EXPECT_EQ(GameObject::FindObjectsOfType<Solo>().size(), 2u);
-  world.RunFrames(1);  // the duplicate's object goes at the end of the next
+  world.RunFrames(1);  // the scene is built at the end of this frame; its duplicate goes with it
   EXPECT_EQ(GameObject::FindObjectsOfType<Solo>().size(), 1u);
+  EXPECT_NE(GameObject::Find("second-root"), nullptr);
   EXPECT_EQ(Solo::instance()->value, 1);
   EXPECT_TRUE(Solo::IsInstanceExists());
   engine::Destroy(first);
