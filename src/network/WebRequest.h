@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/platform/Http.h"
+#include "engine/reflect/Describe.h"
 #include "engine/scene/Component.h"
 
 namespace Kelvora::Utils {
