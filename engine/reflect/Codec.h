@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -20,6 +21,34 @@ namespace engine {
 class ReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  ReadError(const std::string& message, std::string field, std::string detail)
+      : std::runtime_error(message), field(std::move(field)), detail(std::move(detail)) {}
+  std::string field;   // path of the value inside its source, when known
+  std::string detail;  // what is wrong, without the place
+};
+
+/// A reference {"ref": "id"} to an object or component of the file being read.
+struct RefQuery {
+  std::string_view id;
+  const TypeInfo* component = nullptr;       // the component type asked for; null: the object itself
+  Object* (*pick)(Object* found) = nullptr;  // the field's exact type from a live object or component
+};
+
+/// The target of an action-list entry: it must offer `operation` taking `arg`.
+struct ActionQuery {
+  std::string_view id;
+  std::string_view component;  // a component type name on the object, or empty
+  std::string_view operation;
+  const Json* arg = nullptr;   // the constant argument as written, or null
+};
+
+/// An asset named in a field: a sprite, clip, font, text, template or record file.
+struct AssetQuery {
+  std::type_index type;
+  std::string_view name;
+  /// Described records without a loader of their own are read from their JSON file.
+  const TypeInfo* recordType = nullptr;
+  std::shared_ptr<void> (*newRecord)() = nullptr;  // a default-valued record of the field's type
 };
 
 /// Where a read stands (for messages) and what it may resolve. Plain JSON records use this base;
@@ -30,8 +59,20 @@ class ReadContext {
   std::string source;             // file or text being read, for messages
   std::vector<std::string> path;  // field path inside it
 
+  /// Content files name unknown keys of nested records as mistakes; plain JSON ignores them.
+  bool strictFields = false;
+
   std::string Where() const;
+  /// The field path alone ("onClick[0].target").
+  std::string FieldPath() const;
   [[noreturn]] void Fail(const std::string& what) const;
+
+  /// Resolves a reference; plain JSON has no objects to refer to, so the base fails.
+  virtual Object* ResolveRef(const RefQuery& query);
+  /// Resolves an action-list target; the base fails like ResolveRef.
+  virtual Object* ResolveActionTarget(const ActionQuery& query);
+  /// Resolves an asset by name through the content module's hook (Assets); fails when it is missing.
+  virtual std::shared_ptr<void> ResolveAsset(const AssetQuery& query);
 
   /// Scoped push of a path element.
   struct Step {
@@ -81,11 +122,17 @@ struct Codec<float> {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     *r.ptr = 0;
-    return std::strtod(buf, nullptr);
+    double shortest = std::strtod(buf, nullptr);
+    // Text -> double -> float can round twice and land on a neighbour (7.038531e-26f does);
+    // the float's exact value as a double always reads back.
+    return static_cast<float>(shortest) == v ? shortest : static_cast<double>(v);
   }
   static void Read(float& v, const Json& j, ReadContext& c) {
     if (!j.is_number()) c.Fail("expected a number, found " + std::string(j.type_name()));
-    v = static_cast<float>(j.get<double>());
+    const double d = j.get<double>();
+    // Halfway between the largest float and 2^128: anything beyond rounds to no float.
+    if (std::fabs(d) >= 3.4028235677973366e38) c.Fail("number out of range for a 32-bit float");
+    v = static_cast<float>(d);
   }
 };
 
@@ -226,9 +273,17 @@ struct Codec<T> {
   static void Read(T& v, const Json& j, ReadContext& c) {
     if (j.is_null()) return;
     if (!j.is_object()) c.Fail("expected an object, found " + std::string(j.type_name()));
-    ReadFields(T::StaticType(), &v, j, c);
+    ReadFields(T::StaticType(), &v, j, c, c.strictFields);
     if (T::StaticType().afterRead) T::StaticType().afterRead(&v);
   }
 };
+
+/// Filled in by the content module (Assets) so that asset names resolve in any read, and loaded
+/// assets can be written back by name.
+struct AssetHooks {
+  std::shared_ptr<void> (*resolve)(const AssetQuery& query, std::string& error) = nullptr;
+  std::string (*nameOf)(std::type_index type, const void* asset) = nullptr;
+};
+AssetHooks& GetAssetHooks();
 
 }  // namespace engine

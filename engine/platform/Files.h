@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// A file operation that failed; the message names the file and the reason.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Writes a new version of a file beside it and puts it in place only on Commit: the temporary
+/// file is flushed to disk, then renamed over the target, so a crash at any moment leaves either
+/// the old file or the new one. Without Commit the temporary file is removed and the target is
+/// untouched.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::filesystem::path target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  void Write(const void* data, size_t size);
+  void Write(std::string_view text) { Write(text.data(), text.size()); }
+  void Commit();
+  /// Drops the new version (also done by the destructor when not committed).
+  void Abort();
+
+  const std::filesystem::path& target() const { return target_; }
+  /// The temporary name beside `target` that a write in progress uses.
+  static std::filesystem::path TempPathFor(const std::filesystem::path& target);
+
+ private:
+  void Flush();
+  std::filesystem::path target_, temp_;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+};
+
+/// Whole-file reads and writes, existence, deletion and path joining.
+class Files {
+ public:
+  static bool Exists(const std::filesystem::path& path);
+  /// Deletes a file; returns false when there was none. Throws FileError when it cannot.
+  static bool Delete(const std::filesystem::path& path);
+  static std::filesystem::path Join(const std::filesystem::path& a, const std::filesystem::path& b) { return a / b; }
+
+  /// The file as UTF-8 text; a leading byte-order mark is skipped.
+  static std::string ReadAllText(const std::filesystem::path& path);
+  static std::vector<uint8_t> ReadAllBytes(const std::filesystem::path& path);
+  /// Writes the text as it stands (no byte-order mark), replacing the file atomically.
+  static void WriteAllText(const std::filesystem::path& path, std::string_view text);
+  static void WriteAllBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+  /// Replaces the file with what `write` puts into the AtomicFile; if `write` throws, the old
+  /// file stays as it was and the error goes on to the caller.
+  static void ReplaceAtomically(const std::filesystem::path& path, const std::function<void(AtomicFile&)>& write);
+
+  /// Moves `path` to `aside`, replacing an older one there; returns false when there was nothing.
+  static bool MoveAside(const std::filesystem::path& path, const std::filesystem::path& aside);
+
+  /// Drops a UTF-8 byte-order mark at the start of `text`.
+  static void SkipBom(std::string& text);
+};
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "engine/platform/Prefs.h"
+
+#include <cstdint>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Paths.h"
+#include "engine/reflect/Codec.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+// File form: {"key": {"int": 3}, "other": {"float": 0.5}, "name": {"string": "x"}}.
+namespace {
+constexpr const char* kInt = "int";
+constexpr const char* kFloat = "float";
+constexpr const char* kString = "string";
+}  // namespace
+
+PrefsStore::PrefsStore(fs::path folder, bool load) : file_(std::move(folder) / kFileName) {
+  if (load) Load();
+}
+
+PrefsStore::~PrefsStore() {
+  try {
+    Save();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("preferences not saved: ") + e.what());
+  }
+}
+
+void PrefsStore::Load() {
+  values_.clear();
+  dirty_ = false;
+  if (!Files::Exists(file_)) return;
+  try {
+    std::string text = Files::ReadAllText(file_);
+    Json doc = Json::parse(text);
+    if (!doc.is_object()) throw std::runtime_error("expected an object of keys");
+    std::map<std::string, Value, std::less<>> loaded;
+    for (auto& [key, entry] : doc.items()) {
+      if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("key \"" + key + "\": expected {\"type\": value}");
+      auto& [type, v] = *entry.items().begin();
+      if (type == kInt && v.is_number_integer()) {
+        int64_t i = v.get<int64_t>();
+        if (i < INT32_MIN || i > INT32_MAX) throw std::runtime_error("key \"" + key + "\": integer out of range");
+        loaded[key] = static_cast<int>(i);
+      } else if (type == kFloat && v.is_number()) {
+        loaded[key] = static_cast<float>(v.get<double>());
+      } else if (type == kString && v.is_string()) {
+        loaded[key] = v.get<std::string>();
+      } else {
+        throw std::runtime_error("key \"" + key + "\": unknown type or value");
+      }
+    }
+    values_ = std::move(loaded);
+  } catch (const std::exception& e) {
+    fs::path aside = file_;
+    aside += ".unreadable";
+    std::string kept;
+    try {
+      if (Files::MoveAside(file_, aside)) kept = "; it was kept as \"" + aside.string() + "\"";
+    } catch (const std::exception& moveError) {
+      kept = std::string("; it could not be kept aside: ") + moveError.what();
+    }
+    Log::Error("preferences file \"" + file_.string() + "\" cannot be read (" + e.what() +
+               "); starting with empty preferences" + kept);
+  }
+}
+
+void PrefsStore::Save() {
+  if (!dirty_) return;
+  Json doc = Json::object();
+  for (auto& [key, value] : values_) {
+    if (auto* i = std::get_if<int>(&value)) doc[key] = {{kInt, *i}};
+    else if (auto* f = std::get_if<float>(&value)) doc[key] = {{kFloat, Codec<float>::Write(*f)}};
+    else doc[key] = {{kString, std::get<std::string>(value)}};
+  }
+  fs::create_directories(file_.parent_path());
+  Files::WriteAllText(file_, doc.dump(1, '\t', false, Json::error_handler_t::replace) + "\n");
+  dirty_ = false;
+}
+
+void PrefsStore::SetInt(const std::string& key, int value) {
+  values_[key] = value;
+  dirty_ = true;
+}
+
+void PrefsStore::SetFloat(const std::string& key, float value) {
+  values_[key] = value;
+  dirty_ = true;
+}
+
+void PrefsStore::SetString(const std::string& key, const std::string& value) {
+  values_[key] = value;
+  dirty_ = true;
+}
+
+int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  auto* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+float PrefsStore::GetFloat(const std::string& key, float defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  auto* v = std::get_if<float>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  auto* v = std::get_if<std::string>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+bool PrefsStore::HasKey(const std::string& key) const { return values_.contains(key); }
+
+void PrefsStore::DeleteKey(const std::string& key) {
+  if (values_.erase(key)) dirty_ = true;
+}
+
+void PrefsStore::DeleteAll() {
+  if (values_.empty()) return;
+  values_.clear();
+  dirty_ = true;
+}
+
+namespace {
+std::unique_ptr<PrefsStore>& Global() {
+  // Destroyed at normal exit, which saves what is unsaved.
+  static std::unique_ptr<PrefsStore> store;
+  return store;
+}
+}  // namespace
+
+PrefsStore& Prefs::Store() {
+  auto& s = Global();
+  if (!s) s = std::make_unique<PrefsStore>(Paths::persistentDataPath());
+  return *s;
+}
+
+void Prefs::BindEmpty(const fs::path& folder) {
+  Reset();
+  Global() = std::make_unique<PrefsStore>(folder, false);
+}
+
+void Prefs::Close() { Global().reset(); }
+
+void Prefs::Reset() {
+  if (auto& s = Global()) s->Discard();
+  Global().reset();
+}
+
+}  // namespace engine

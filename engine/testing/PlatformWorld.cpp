@@ -1,0 +1,36 @@
+// Every World gets its own platform state: data and streaming folders inside the World,
+// empty preferences, a fixed device and English, and no links launched.
+#include "engine/platform/Device.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/testing/World.h"
+
+namespace engine::testing {
+
+namespace {
+void SetUp(World& world) {
+  Paths::SetPersistentDataPath(world.dataDir());
+  Paths::SetContentRoot(world.contentDir());
+  Paths::SetStreamingAssetsPath(world.contentDir() / "streaming");
+  Prefs::BindEmpty(world.dataDir());
+  Device::Reset();
+  Device::SetDeviceId("test-device");
+  Device::SetLanguage(SystemLanguage::English);
+  Device::SetLaunchUrls(false);
+}
+
+void TearDown(World&) {
+  // Unsaved test preferences are dropped, never written to the real data folder.
+  Prefs::Reset();
+  Device::Reset();
+  Paths::Reset();
+}
+
+const bool kHooked = [] {
+  World::SetupHooks().push_back(SetUp);
+  World::TeardownHooks().push_back(TearDown);
+  return true;
+}();
+}  // namespace
+
+}  // namespace engine::testing

@@ -1,0 +1,217 @@
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "engine/json/Json.h"
+#include "engine/reflect/Describe.h"
+
+using namespace engine;
+
+namespace {
+enum class Shade { Light, Dark, Blue = 7 };
+
+struct Inner {
+  KV_RECORD(Inner)
+  int count = 1;
+  std::string label = "in";
+  int afterReads = 0;
+  void OnAfterDeserialize() { ++afterReads; }
+};
+
+struct Outer {
+  KV_RECORD(Outer)
+  int id = 0;
+  float ratio = 0.5f;
+  bool on = false;
+  std::string name = "none";
+  Shade shade = Shade::Light;
+  std::vector<int> numbers;
+  std::array<float, 2> pair{1, 2};
+  Inner inner;
+  std::vector<Inner> list;
+  // Mirrored by the hooks, like a map written as a list.
+  int total = 0;
+  int beforeWrites = 0;
+  int afterReads = 0;
+  void OnBeforeSerialize() {
+    ++beforeWrites;
+    total = static_cast<int>(numbers.size());
+  }
+  void OnAfterDeserialize() { ++afterReads; }
+};
+}  // namespace
+
+KV_DESCRIBE_RECORD(Inner, "test.json.Inner") { type.Field("count", &Inner::count).Field("label", &Inner::label); }
+KV_DESCRIBE_RECORD(Outer, "test.json.Outer") {
+  type.Field("id", &Outer::id)
+      .Field("ratio", &Outer::ratio)
+      .Field("on", &Outer::on)
+      .Field("name", &Outer::name)
+      .Field("shade", &Outer::shade)
+      .Field("numbers", &Outer::numbers)
+      .Field("pair", &Outer::pair)
+      .Field("inner", &Outer::inner)
+      .Field("list", &Outer::list)
+      .Field("total", &Outer::total);
+}
+
+TEST(Json, WritesFieldsInDeclarationOrderCompactly) {
+  Outer o;
+  o.id = 3;
+  o.ratio = 0.1f;
+  o.name = "a\"b\xE4\xBD\xA0";
+  o.shade = Shade::Blue;
+  o.numbers = {1, -2};
+  o.list.resize(1);
+  EXPECT_EQ(ToJson(o),
+            R"({"id":3,"ratio":0.1,"on":false,"name":"a\"b)"
+            "\xE4\xBD\xA0"
+            R"(","shade":7,"numbers":[1,-2],"pair":[1.0,2.0],"inner":{"count":1,"label":"in"},)"
+            R"("list":[{"count":1,"label":"in"}],"total":2})");
+  EXPECT_EQ(o.beforeWrites, 1);
+}
+
+TEST(Json, ReadsWhatItWroteAndRunsTheHooks) {
+  Outer o;
+  o.id = -7;
+  o.on = true;
+  o.numbers = {5, 6, 7};
+  o.inner.count = 9;
+  o.list = {Inner{}, Inner{}};
+  o.list[1].label = "second";
+  Outer back = FromJson<Outer>(ToJson(o));
+  EXPECT_EQ(back.id, -7);
+  EXPECT_TRUE(back.on);
+  EXPECT_EQ(back.numbers, (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(back.total, 3);
+  EXPECT_EQ(back.inner.count, 9);
+  ASSERT_EQ(back.list.size(), 2u);
+  EXPECT_EQ(back.list[1].label, "second");
+  EXPECT_EQ(back.afterReads, 1);
+  EXPECT_EQ(back.inner.afterReads, 1);
+  EXPECT_EQ(back.list[0].afterReads, 1);
+}
+
+TEST(Json, FloatsReadBackToTheSameFloat) {
+  const float hard[] = {0.1f, 1.0f / 3, 16777217.0f, 3.4028235e38f, -3.4028235e38f, 1.17549435e-38f,
+                        1.4e-45f, -0.0f, 123456.789f, 7.038531e-26f, -7.038531e-26f, 1e-10f};
+  for (float f : hard) {
+    Outer o;
+    o.ratio = f;
+    Outer back = FromJson<Outer>(ToJson(o));
+    EXPECT_EQ(std::memcmp(&back.ratio, &f, sizeof f), 0) << f << " -> " << ToJson(o);
+  }
+  // A sweep over many bit patterns, including the neighbours of the hard cases above.
+  uint32_t bits = 1;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (!std::isfinite(f)) continue;
+    Outer o;
+    o.ratio = f;
+    float back = FromJson<Outer>(ToJson(o)).ratio;
+    ASSERT_EQ(std::memcmp(&back, &f, sizeof f), 0) << std::hex << bits;
+  }
+}
+
+TEST(Json, ReadingCases) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::function<void(const Outer&)> check;
+  };
+  const Case cases[] = {
+      {"missing keys keep the defaults", R"({"id":4})",
+       [](const Outer& o) {
+         EXPECT_EQ(o.id, 4);
+         EXPECT_EQ(o.name, "none");
+         EXPECT_EQ(o.ratio, 0.5f);
+         EXPECT_EQ(o.inner.label, "in");
+       }},
+      {"unknown keys are ignored", R"({"id":1,"extra":{"deep":[1,2]},"shade2":3})",
+       [](const Outer& o) { EXPECT_EQ(o.id, 1); }},
+      {"nested and lists", R"({"inner":{"label":"x"},"list":[{"count":2},{}],"numbers":[],"pair":[3,4.5]})",
+       [](const Outer& o) {
+         EXPECT_EQ(o.inner.label, "x");
+         EXPECT_EQ(o.inner.count, 1);
+         ASSERT_EQ(o.list.size(), 2u);
+         EXPECT_EQ(o.list[0].count, 2);
+         EXPECT_EQ(o.list[1].label, "in");
+         EXPECT_TRUE(o.numbers.empty());
+         EXPECT_EQ(o.pair[1], 4.5f);
+       }},
+      {"enums as numbers, ints as floats", R"({"shade":1,"ratio":2})",
+       [](const Outer& o) {
+         EXPECT_EQ(o.shade, Shade::Dark);
+         EXPECT_EQ(o.ratio, 2.0f);
+       }},
+      {"byte-order mark and whitespace", "\xEF\xBB\xBF" R"( { "id" : 8 } )", [](const Outer& o) { EXPECT_EQ(o.id, 8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // the file layer drops it; see Files
+    c.check(FromJson<Outer>(text));
+  }
+}
+
+TEST(Json, ErrorsNameTheProblemAndThePath) {
+  struct Case {
+    const char* text;
+    const char* part;  // expected in the message
+  };
+  const Case cases[] = {
+      {R"({"id":"3"})", "save.json: id: expected an integer"},
+      {R"({"id":1.5})", "id: expected an integer"},
+      {R"({"on":1})", "on: expected true or false"},
+      {R"({"name":5})", "name: expected a text"},
+      {R"({"numbers":{}})", "numbers: expected a list"},
+      {R"({"list":[{"count":1},{"count":"x"}]})", "list[1].count: expected an integer"},
+      {R"({"inner":[]})", "inner: expected an object"},
+      {R"({"pair":[1]})", "pair: expected a list of 2"},
+      {R"({"id":4294967296})", "id: integer out of range"},
+      {R"({"ratio":1e39})", "ratio: number out of range"},
+      {R"({"id":1,})", "save.json: not valid JSON"},
+      {R"({"id":1)", "not valid JSON"},
+      {"", "not valid JSON"},
+      {"[1,2]", "expected an object"},
+      {"\"\xff\"", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    try {
+      FromJson<Outer>(c.text, "save.json");
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const JsonError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.part), std::string::npos) << c.text << " -> " << e.what();
+    }
+  }
+}
+
+TEST(Json, DepthAndSizeAreBounded) {
+  std::string deep = R"({"numbers":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_THROW(FromJson<Outer>(deep), JsonError);
+  // Brackets inside texts do not count.
+  std::string quoted = R"({"name":")" + std::string(1000, '[') + R"(\"["})";
+  EXPECT_EQ(FromJson<Outer>(quoted).name, std::string(1000, '[') + "\"[");
+  size_t keep = JsonLimits::maxBytes;
+  JsonLimits::maxBytes = 64;
+  EXPECT_THROW(FromJson<Outer>(R"({"name":")" + std::string(100, 'x') + R"("})"), JsonError);
+  JsonLimits::maxBytes = keep;
+}
+
+TEST(Json, OverwriteKeepsUntouchedFields) {
+  Outer o;
+  o.id = 5;
+  o.name = "kept";
+  o.numbers = {1};
+  o.inner.count = 4;
+  FromJsonOverwrite(R"({"id":6,"inner":{"label":"new"}})", o);
+  EXPECT_EQ(o.id, 6);
+  EXPECT_EQ(o.name, "kept");
+  EXPECT_EQ(o.numbers, std::vector<int>{1});
+  EXPECT_EQ(o.inner.count, 4);
+  EXPECT_EQ(o.inner.label, "new");
+  EXPECT_EQ(o.afterReads, 1);
+}

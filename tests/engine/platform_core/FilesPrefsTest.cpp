@@ -1,0 +1,165 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/PlayerPrefsManager.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/scene/GameObject.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+void WriteRaw(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+std::string ReadRaw(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+TEST(Files, TextBytesBomExistsDelete) {
+  engine::testing::World world;
+  fs::path file = Files::Join(world.dataDir(), "a.txt");
+  EXPECT_FALSE(Files::Exists(file));
+  Files::WriteAllText(file, "h\xC3\xA9llo");
+  EXPECT_EQ(ReadRaw(file), "h\xC3\xA9llo");  // no byte-order mark written
+  WriteRaw(file, "\xEF\xBB\xBFtext");
+  EXPECT_EQ(Files::ReadAllText(file), "text");
+  std::vector<uint8_t> bytes{0, 0xEF, 0xBB, 0xBF, 255};
+  Files::WriteAllBytes(file, bytes);
+  EXPECT_EQ(Files::ReadAllBytes(file), bytes);
+  EXPECT_TRUE(Files::Delete(file));
+  EXPECT_FALSE(Files::Exists(file));
+  EXPECT_FALSE(Files::Delete(file));
+  try {
+    Files::ReadAllText(file);
+    FAIL() << "expected a FileError";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+  }
+}
+
+TEST(Files, FailedOrCrashedReplaceKeepsTheOldFile) {
+  engine::testing::World world;
+  fs::path file = world.dataDir() / "state";
+  Files::WriteAllText(file, "old");
+  // A writer that fails midway.
+  EXPECT_THROW(Files::ReplaceAtomically(file,
+                                        [](AtomicFile& f) {
+                                          f.Write("new half");
+                                          throw std::runtime_error("disk full");
+                                        }),
+               std::runtime_error);
+  EXPECT_EQ(ReadRaw(file), "old");
+  EXPECT_FALSE(Files::Exists(AtomicFile::TempPathFor(file)));
+  // A leftover from a crash, even a link elsewhere, neither counts nor gets written through.
+  fs::path victim = world.dataDir() / "victim";
+  WriteRaw(victim, "untouched");
+  fs::create_symlink(victim, AtomicFile::TempPathFor(file));
+  Files::WriteAllText(file, "new");
+  EXPECT_EQ(ReadRaw(file), "new");
+  EXPECT_EQ(ReadRaw(victim), "untouched");
+}
+
+TEST(Paths, DefaultsFollowXdgThenHome) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  std::string keepXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_DATA_HOME", "/tmp/xdg-kv", 1);
+  EXPECT_EQ(Paths::DefaultPersistentDataPath(), fs::path("/tmp/xdg-kv/kelvora/kelvora"));
+  Paths::SetGameId("crowd");
+  EXPECT_EQ(Paths::DefaultPersistentDataPath(), fs::path("/tmp/xdg-kv/kelvora/crowd"));
+  unsetenv("XDG_DATA_HOME");
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    EXPECT_EQ(Paths::DefaultPersistentDataPath(), fs::path(home) / ".local/share/kelvora/crowd");
+  }
+  if (oldXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+  Paths::Reset();
+  engine::testing::World world;
+  EXPECT_EQ(Paths::persistentDataPath(), world.dataDir());
+  EXPECT_EQ(Paths::streamingAssetsPath(), world.contentDir() / "streaming");
+}
+
+TEST(Prefs, TypedValuesSurviveARestart) {
+  engine::testing::World world;
+  {
+    PrefsStore store(world.dataDir());
+    store.SetInt("plays", 3);
+    store.SetFloat("volume", 0.1f);
+    store.SetString("name", "\xE4\xBD\xA0\xE5\xA5\xBD");
+    store.SetInt("gone", 1);
+    store.DeleteKey("gone");
+    // No explicit Save: going away normally flushes.
+  }
+  PrefsStore store(world.dataDir());
+  EXPECT_EQ(store.GetInt("plays"), 3);
+  EXPECT_EQ(store.GetFloat("volume"), 0.1f);
+  EXPECT_EQ(store.GetString("name"), "\xE4\xBD\xA0\xE5\xA5\xBD");
+  EXPECT_FALSE(store.HasKey("gone"));
+  // Another type than written gives the default.
+  EXPECT_EQ(store.GetFloat("plays", -1.f), -1.f);
+  EXPECT_EQ(store.GetString("volume", "d"), "d");
+  EXPECT_EQ(store.GetInt("name", 7), 7);
+  EXPECT_EQ(store.GetInt("missing", 9), 9);
+}
+
+TEST(Prefs, WriteCutShortLeavesTheLastGoodValues) {
+  engine::testing::World world;
+  {
+    PrefsStore store(world.dataDir());
+    store.SetInt("level", 4);
+    store.Save();
+  }
+  fs::path file = world.dataDir() / PrefsStore::kFileName;
+  // A crash mid-write leaves a partial temporary file beside the good one.
+  WriteRaw(AtomicFile::TempPathFor(file), "{\"level\": {\"int\": 5");
+  PrefsStore store(world.dataDir());
+  EXPECT_EQ(store.GetInt("level"), 4);
+  EXPECT_EQ(world.CountLog(LogLevel::Error), 0);
+  store.SetInt("level", 6);
+  store.Save();
+  EXPECT_EQ(PrefsStore(world.dataDir()).GetInt("level"), 6);
+}
+
+TEST(Prefs, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+  engine::testing::World world;
+  fs::path file = world.dataDir() / PrefsStore::kFileName;
+  for (const std::string& bad : {std::string("{\"level\": {\"int\": 5"), std::string("[1,2]"),
+                                std::string("{\"level\": {\"int\": \"x\"}}")}) {
+    world.ClearLog();
+    WriteRaw(file, bad);
+    PrefsStore store(world.dataDir());
+    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(world.CountLog(LogLevel::Error), 1);
+    EXPECT_EQ(world.CountLog(LogLevel::Error, file.string()), 1);
+    fs::path aside = file;
+    aside += ".unreadable";
+    EXPECT_EQ(ReadRaw(aside), bad);
+    store.SetInt("level", 1);
+    store.Save();
+    EXPECT_EQ(PrefsStore(world.dataDir()).GetInt("level"), 1);
+  }
+}
+
+TEST(Prefs, PlayerPrefsManagerWritesThrough) {
+  engine::testing::World world;
+  auto* go = GameObject::Create("Prefs");
+  auto* prefs = go->AddComponent<Kelvora::Utils::PlayerPrefsManager>();
+  EXPECT_EQ(Kelvora::Utils::PlayerPrefsManager::instance(), prefs);
+  EXPECT_EQ(prefs->GetInt("PREF_KEY_PLAY_TIMES", 1), 1);
+  prefs->SetInt("PREF_KEY_PLAY_TIMES", 2);
+  prefs->SetFloat("volume", 0.5f);
+  prefs->SetString("who", "me");
+  // On disk at once, without a flush or a shutdown.
+  PrefsStore onDisk(world.dataDir());
+  EXPECT_EQ(onDisk.GetInt("PREF_KEY_PLAY_TIMES"), 2);
+  EXPECT_EQ(onDisk.GetFloat("volume"), 0.5f);
+  EXPECT_EQ(onDisk.GetString("who"), "me");
+  EXPECT_EQ(prefs->GetString("who", "x"), "me");
+  EXPECT_EQ(prefs->GetFloat("nothing", 2.5f), 2.5f);
+}
