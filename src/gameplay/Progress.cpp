@@ -1,0 +1,3 @@
+#include "gameplay/Progress.h"
+
+void CompleteCurrentLevel() {}
