@@ -1,0 +1,132 @@
+#include "persistence/EncryptedJsonSaver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
+
+namespace Kelvora::GameSave {
+
+namespace fs = std::filesystem;
+namespace Crypto = engine::Crypto;
+using engine::AtomicFile;
+using engine::CryptoError;
+using engine::FileError;
+
+namespace {
+class EncryptingWriter : public TextWriter {
+ public:
+  EncryptingWriter(const fs::path& path, const Crypto::AesKey& key)
+      : file_(path), cipher_(key, MakeIv(), [this](const uint8_t* d, size_t n) { file_.Write(d, n); }) {
+    file_.Write(iv_.data(), iv_.size());
+  }
+  void Write(std::string_view text) override { cipher_.Write(text.data(), text.size()); }
+  void Close() override {
+    cipher_.Finish();
+    file_.Commit();
+  }
+
+ private:
+  const Crypto::AesIv& MakeIv() {
+    Crypto::RandomBytes(iv_);
+    return iv_;
+  }
+  Crypto::AesIv iv_{};  // declared before the cipher, which is made from it
+  AtomicFile file_;
+  Crypto::AesCbcEncryptWriter cipher_;
+};
+
+class DecryptingReader : public TextReader {
+ public:
+  DecryptingReader(const fs::path& path, const Crypto::AesKey& key) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError("cannot read \"" + path.string() + "\": " + std::strerror(errno));
+    try {
+      Crypto::AesIv iv{};
+      if (ReadSome(iv.data(), iv.size()) != iv.size())
+        throw CryptoError("cannot decrypt \"" + path.string() + "\": too short to hold the 16-byte IV");
+      cipher_ = std::make_unique<Crypto::AesCbcDecryptReader>(key, iv, [this](uint8_t* d, size_t cap) { return ReadSome(d, cap); });
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
+  ~DecryptingReader() override { Close(); }
+
+  std::string ReadToEnd() override {
+    std::string text;
+    try {
+      cipher_->ReadAll(text);
+    } catch (const CryptoError& e) {
+      throw CryptoError("\"" + path_.string() + "\": " + e.what() + " (a save written for another device identifier gives this too)");
+    }
+    engine::Files::SkipBom(text);
+    return text;
+  }
+  void Close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  size_t ReadSome(uint8_t* data, size_t capacity) {
+    size_t got = 0;
+    while (got < capacity) {
+      ssize_t n = ::read(fd_, data + got, capacity - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw FileError("cannot read \"" + path_.string() + "\": " + std::strerror(errno));
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got;
+  }
+  fs::path path_;
+  int fd_ = -1;
+  std::unique_ptr<Crypto::AesCbcDecryptReader> cipher_;
+};
+}  // namespace
+
+std::vector<uint8_t> EncryptedJsonSaver::DeviceBytes(std::string_view id) {
+  std::vector<uint8_t> out;
+  out.reserve(id.size());
+  for (size_t i = 0; i < id.size();) {
+    auto c = static_cast<unsigned char>(id[i]);
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    // One '?' per character: skip the continuation bytes of a well-formed UTF-8 sequence.
+    size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    size_t j = 1;
+    while (j < len && i + j < id.size() && (static_cast<unsigned char>(id[i + j]) & 0xC0) == 0x80) ++j;
+    out.push_back(0x3F);
+    i += j == len ? len : 1;
+  }
+  return out;
+}
+
+Crypto::AesKey EncryptedJsonSaver::KeyFromPassword(const std::vector<uint8_t>& password) {
+  auto derived = Crypto::Pbkdf2HmacSha1(password, s_Salt, kIterations, Crypto::kAesKeySize);
+  Crypto::AesKey key;
+  std::memcpy(key.data(), derived.data(), key.size());
+  return key;
+}
+
+Crypto::AesKey EncryptedJsonSaver::DeriveKey(std::string_view deviceId) { return KeyFromPassword(DeviceBytes(deviceId)); }
+
+std::vector<uint8_t> EncryptedJsonSaver::GetUniqueDeviceBytes() { return DeviceBytes(engine::Device::deviceUniqueIdentifier()); }
+
+// The key is derived afresh for every save and every load, and never kept.
+std::unique_ptr<TextWriter> EncryptedJsonSaver::GetWriteStream() {
+  return std::make_unique<EncryptingWriter>(GetSaveFilename(), KeyFromPassword(GetUniqueDeviceBytes()));
+}
+
+std::unique_ptr<TextReader> EncryptedJsonSaver::GetReadStream() {
+  return std::make_unique<DecryptingReader>(GetSaveFilename(), KeyFromPassword(GetUniqueDeviceBytes()));
+}
+
+}  // namespace Kelvora::GameSave

@@ -1,0 +1,62 @@
+#include "persistence/GameSaveManager.h"
+
+#include <stdexcept>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Device.h"
+#include "persistence/EncryptedJsonSaver.h"
+
+namespace Kelvora::GameSave {
+
+KV_DESCRIBE(GameSaveManager, "Kelvora.GameSave.GameSaveManager", engine::Component) {
+  type.Op("SaveData", &GameSaveManager::SaveData);
+}
+
+std::string GameSaveManager::playerId() const { return gameSave ? gameSave->playerId() : std::string(); }
+
+GameSave& GameSaveManager::Record() {
+  if (!gameSave) throw std::logic_error("GameSaveManager has no record yet: its object has never been active");
+  return *gameSave;
+}
+
+PlayerLog& GameSaveManager::GetPlayerLog() { return Record().GetPlayerLog(); }
+UserPref& GameSaveManager::GetUserPref(const std::string& key, float value) { return Record().GetUserPref(key, value); }
+ItemSave& GameSaveManager::GetItemSave(const std::string& id) { return Record().GetItemSave(id); }
+AchievementSave& GameSaveManager::GetAchievementSave(const std::string& id) { return Record().GetAchievementSave(id); }
+
+void GameSaveManager::SaveData() {
+  if (!dataSaver) throw std::logic_error("GameSaveManager has no saver yet: its object has never been active");
+  dataSaver->Save(Record());
+  if (!OnDataSaved.empty()) OnDataSaved.Invoke();
+}
+
+void GameSaveManager::OnCreate() {
+  gameSave = std::make_unique<GameSave>();
+  dataSaver = std::make_unique<EncryptedJsonSaver>();
+  try {
+    dataSaver->Load(*gameSave);
+  } catch (const std::exception& e) {
+    // Play goes on from a fresh record; the unreadable file is kept for recovery, since the next
+    // save would otherwise write over it.
+    gameSave = std::make_unique<GameSave>();
+    std::string kept;
+    try {
+      if (JsonSaver::KeepUnreadableAside()) kept = "; the file was kept as \"" + JsonSaver::GetUnreadableFilename().string() + "\"";
+    } catch (const std::exception& moveError) {
+      kept = std::string("; it could not be kept aside: ") + moveError.what();
+    }
+    engine::Log::Error("save file cannot be read: " + std::string(e.what()) + "; starting from a fresh save" + kept);
+  }
+}
+
+void GameSaveManager::OnStart() {
+  GameSave& save = Record();
+  if (save.playerId().empty()) save.SetPlayerId(engine::Device::deviceUniqueIdentifier());
+  save.GetPlayerLog().Log();
+}
+
+void GameSaveManager::OnDestroy() {
+  if (gameSave && dataSaver) SaveData();
+}
+
+}  // namespace Kelvora::GameSave

@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "persistence/IDataSaver.h"
+
+namespace Kelvora::GameSave {
+
+/// The record as plain compact JSON (UTF-8, no byte-order mark) in "kelvora.sav" in the
+/// persistent data folder. Every write replaces the file atomically.
+class JsonSaver : public IDataSaver {
+ public:
+  static inline const std::string s_Filename = "kelvora.sav";
+
+  void Save(GameSave& save) override;
+  bool Load(GameSave& save) override;
+  void Delete() override;
+
+  /// The save's text as this saver reads it (decrypted, for the encrypted saver). Throws when
+  /// there is no file or it cannot be read.
+  std::string ReadText();
+
+  static std::filesystem::path GetSaveFilename();
+  /// Where an unreadable save is kept for recovery: "kelvora.sav.unreadable" beside it.
+  static std::filesystem::path GetUnreadableFilename();
+  /// Moves the save to GetUnreadableFilename(), replacing an older one; returns false when there
+  /// was no save. Throws engine::FileError when it cannot.
+  static bool KeepUnreadableAside();
+
+ protected:
+  virtual std::unique_ptr<TextWriter> GetWriteStream();
+  virtual std::unique_ptr<TextReader> GetReadStream();
+};
+
+}  // namespace Kelvora::GameSave

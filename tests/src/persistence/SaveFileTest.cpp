@@ -1,0 +1,310 @@
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include "engine/json/Json.h"
+#include "engine/platform/Crypto.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
+#include "engine/scene/GameObject.h"
+#include "engine/testing/World.h"
+#include "persistence/EncryptedJsonSaver.h"
+#include "persistence/GameSaveManager.h"
+
+using namespace Kelvora::GameSave;
+using engine::Files;
+using engine::LogLevel;
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<uint8_t> ReadBytes(const fs::path& p) { return Files::ReadAllBytes(p); }
+
+// Decrypts a save with bare OpenSSL calls, as another tool would.
+std::string BareDecrypt(const std::vector<uint8_t>& file, const std::string& deviceId) {
+  uint8_t key[32];
+  PKCS5_PBKDF2_HMAC(deviceId.data(), static_cast<int>(deviceId.size()), EncryptedJsonSaver::s_Salt.data(), 32, 1000,
+                    EVP_sha1(), 32, key);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, file.data());
+  std::vector<uint8_t> out(file.size());
+  int n1 = 0, n2 = 0;
+  EVP_DecryptUpdate(ctx, out.data(), &n1, file.data() + 16, static_cast<int>(file.size() - 16));
+  int ok = EVP_DecryptFinal_ex(ctx, out.data() + n1, &n2);
+  EVP_CIPHER_CTX_free(ctx);
+  if (ok != 1) return "<padding error>";
+  return std::string(out.begin(), out.begin() + n1 + n2);
+}
+
+// Encrypts any text as a save for `deviceId`.
+void WriteEncrypted(const std::string& text, const std::string& deviceId) {
+  engine::Crypto::AesIv iv{};
+  engine::Crypto::RandomBytes(iv);
+  auto cipher = engine::Crypto::AesCbcEncrypt(EncryptedJsonSaver::DeriveKey(deviceId), iv,
+                                              {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  std::vector<uint8_t> file(iv.size() + cipher.size());
+  std::memcpy(file.data(), iv.data(), iv.size());
+  std::memcpy(file.data() + iv.size(), cipher.data(), cipher.size());
+  Files::WriteAllBytes(JsonSaver::GetSaveFilename(), file);
+}
+
+GameSave Sample() {
+  GameSave s;
+  s.SetPlayerId("player");
+  s.GetUserPref("level-0-0", 1);
+  s.GetUserPref("currency-0", 250);
+  s.GetItemSave("hat").unlocked = true;
+  s.GetAchievementSave("first").claims = 1;
+  return s;
+}
+
+// Writes half of the text, then fails, as a full disk would.
+class FailingSaver : public EncryptedJsonSaver {
+ protected:
+  std::unique_ptr<TextWriter> GetWriteStream() override {
+    struct Half : TextWriter {
+      std::unique_ptr<TextWriter> inner;
+      void Write(std::string_view text) override {
+        inner->Write(text.substr(0, text.size() / 2));
+        throw engine::FileError("no space left on device");
+      }
+      void Close() override { inner->Close(); }
+    };
+    auto w = std::make_unique<Half>();
+    w->inner = EncryptedJsonSaver::GetWriteStream();
+    return w;
+  }
+};
+}  // namespace
+
+TEST(SaveFile, LayoutIsIvThenCiphertextOfTheCompactJson) {
+  engine::testing::World world;
+  GameSave save = Sample();
+  EncryptedJsonSaver saver;
+  saver.Save(save);
+  const std::string expected = engine::ToJson(save);
+  auto first = ReadBytes(JsonSaver::GetSaveFilename());
+  ASSERT_GT(first.size(), 16u);
+  EXPECT_EQ((first.size() - 16) % 16, 0u);
+  EXPECT_EQ(first.size() - 16, (expected.size() / 16 + 1) * 16);
+  EXPECT_EQ(BareDecrypt(first, "test-device"), expected);
+  EXPECT_EQ(JsonSaver::GetSaveFilename(), world.dataDir() / "kelvora.sav");
+
+  saver.Save(save);
+  auto second = ReadBytes(JsonSaver::GetSaveFilename());
+  EXPECT_EQ(second.size(), first.size());
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(std::equal(first.begin(), first.begin() + 16, second.begin()));  // a new IV
+  EXPECT_EQ(BareDecrypt(second, "test-device"), expected);
+
+  GameSave loaded;
+  EXPECT_TRUE(saver.Load(loaded));
+  EXPECT_EQ(engine::ToJson(loaded), expected);
+  EXPECT_FALSE(Files::Exists(engine::AtomicFile::TempPathFor(JsonSaver::GetSaveFilename())));
+}
+
+TEST(SaveFile, PlainJsonSaverAndMissingFile) {
+  engine::testing::World world;
+  GameSave save = Sample();
+  JsonSaver plain;
+  GameSave untouched = Sample();
+  EXPECT_FALSE(plain.Load(untouched));  // no file: the record keeps what it holds
+  EXPECT_EQ(untouched.GetUserPref("currency-0", 0).value, 250.f);
+  plain.Save(save);
+  EXPECT_EQ(Files::ReadAllText(JsonSaver::GetSaveFilename()), engine::ToJson(save));
+  plain.Delete();
+  EXPECT_FALSE(Files::Exists(JsonSaver::GetSaveFilename()));
+}
+
+TEST(SaveFile, NonAsciiDeviceCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(EncryptedJsonSaver::DeviceBytes("a\xC3\xA9z\xE4\xBD\xA0\xF0\x9F\x98\x80!"),
+            (std::vector<uint8_t>{'a', '?', 'z', '?', '?', '!'}));
+  EXPECT_EQ(EncryptedJsonSaver::DeriveKey("\xC3\xA9"), EncryptedJsonSaver::DeriveKey("?"));
+}
+
+TEST(SaveManager, FirstRunFillsThePlayerIdInMemoryAndTheDestructionWritesIt) {
+  fs::path saveFile;
+  {
+    engine::testing::World world;
+    saveFile = JsonSaver::GetSaveFilename();
+    auto* go = engine::GameObject::Create("KelvoManager");
+    auto* manager = go->AddComponent<GameSaveManager>();
+    EXPECT_EQ(manager->playerId(), "");
+    world.RunFrames(1);
+    EXPECT_EQ(manager->playerId(), "test-device");
+    EXPECT_EQ(manager->GetPlayerLog().logTimes, 1);
+    EXPECT_FALSE(Files::Exists(saveFile));
+    manager->GetUserPref("currency-0", 10);
+    engine::Destroy(go);
+    world.RunFrames(1);
+    ASSERT_TRUE(Files::Exists(saveFile));
+    GameSave back;
+    EXPECT_TRUE(EncryptedJsonSaver().Load(back));
+    EXPECT_EQ(back.playerId(), "test-device");
+    EXPECT_EQ(back.GetPlayerLog().logTimes, 1);
+    EXPECT_EQ(back.GetUserPref("currency-0", 0).value, 10.f);
+    EXPECT_EQ(world.CountLog(LogLevel::Error), 0);
+  }
+}
+
+TEST(SaveManager, SaveDataRaisesOnDataSavedAndTheNextRunLoadsIt) {
+  engine::testing::World world;
+  int raised = 0;
+  auto id = GameSaveManager::OnDataSaved.Add([&] { ++raised; });
+  auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
+  world.RunFrames(1);
+  manager->GetItemSave("hat").level = 3;
+  manager->SaveData();
+  EXPECT_EQ(raised, 1);
+  GameSaveManager::OnDataSaved.Remove(id);
+  auto* next = engine::GameObject::Create("n")->AddComponent<GameSaveManager>();
+  EXPECT_EQ(next->GetItemSave("hat").level, 3);
+  EXPECT_EQ(next->playerId(), "test-device");
+}
+
+TEST(SaveManager, ASaveForAnotherDeviceGivesAFreshRecordAndIsKeptAside) {
+  engine::testing::World world;
+  engine::Device::SetDeviceId("old-phone");
+  GameSave save = Sample();
+  EncryptedJsonSaver().Save(save);
+  const auto original = ReadBytes(JsonSaver::GetSaveFilename());
+  engine::Device::SetDeviceId("new-phone");
+
+  auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
+  EXPECT_EQ(world.CountLog(LogLevel::Error, "save file cannot be read"), 1);
+  EXPECT_EQ(world.CountLog(LogLevel::Error, "kelvora.sav.unreadable"), 1);
+  EXPECT_TRUE(manager->gameSave->prefDictionary.empty());
+  EXPECT_EQ(manager->playerId(), "");
+  EXPECT_EQ(ReadBytes(JsonSaver::GetUnreadableFilename()), original);
+  EXPECT_FALSE(Files::Exists(JsonSaver::GetSaveFilename()));
+  world.RunFrames(1);
+  EXPECT_EQ(manager->playerId(), "new-phone");
+  manager->SaveData();
+  GameSave back;
+  EXPECT_TRUE(EncryptedJsonSaver().Load(back));
+  EXPECT_EQ(back.playerId(), "new-phone");
+  // The kept copy still opens with its own device.
+  engine::Device::SetDeviceId("old-phone");
+  EXPECT_EQ(BareDecrypt(ReadBytes(JsonSaver::GetUnreadableFilename()), "old-phone"), engine::ToJson(save));
+}
+
+TEST(SaveManager, UnreadableFilesOfEveryKindGiveAFreshRecord) {
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"cut off", [] {
+         GameSave s = Sample();
+         EncryptedJsonSaver().Save(s);
+         auto bytes = Files::ReadAllBytes(JsonSaver::GetSaveFilename());
+         bytes.resize(bytes.size() - 7);
+         Files::WriteAllBytes(JsonSaver::GetSaveFilename(), bytes);
+       }},
+      {"shorter than an IV", [] { Files::WriteAllText(JsonSaver::GetSaveFilename(), "short"); }},
+      {"not JSON", [] { WriteEncrypted("{\"_playerId\":", "test-device"); }},
+      {"duplicate keys", [] { WriteEncrypted(R"({"items":[{"id":"a"},{"id":"a"}]})", "test-device"); }},
+      {"wrong type", [] { WriteEncrypted(R"({"prefs":{"key":"a"}})", "test-device"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::World world;
+    c.write();
+    auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
+    EXPECT_EQ(world.CountLog(LogLevel::Error, "save file cannot be read"), 1);
+    EXPECT_TRUE(manager->gameSave->itemDictionary.empty());
+    EXPECT_TRUE(Files::Exists(JsonSaver::GetUnreadableFilename()));
+  }
+}
+
+TEST(SaveManager, ACrashDuringASaveLeavesThePreviousSave) {
+  engine::testing::World world;
+  auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
+  manager->GetUserPref("currency-0", 100);
+  manager->SaveData();
+  const auto good = ReadBytes(JsonSaver::GetSaveFilename());
+
+  // A writer that fails midway: the error reaches the caller, nothing is raised.
+  int raised = 0;
+  auto id = GameSaveManager::OnDataSaved.Add([&] { ++raised; });
+  manager->dataSaver = std::make_unique<FailingSaver>();
+  manager->GetUserPref("currency-0", 0).value = 5;
+  EXPECT_THROW(manager->SaveData(), engine::FileError);
+  EXPECT_EQ(raised, 0);
+  GameSaveManager::OnDataSaved.Remove(id);
+  EXPECT_EQ(ReadBytes(JsonSaver::GetSaveFilename()), good);
+
+  // A temporary file left by an earlier crash, cut off halfway.
+  const fs::path temp = engine::AtomicFile::TempPathFor(JsonSaver::GetSaveFilename());
+  Files::WriteAllBytes(temp, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+  GameSave back;
+  EXPECT_TRUE(EncryptedJsonSaver().Load(back));
+  EXPECT_EQ(back.GetUserPref("currency-0", 0).value, 100.f);
+  // The next good save goes through over the leftover.
+  manager->dataSaver = std::make_unique<EncryptedJsonSaver>();
+  manager->SaveData();
+  EXPECT_FALSE(Files::Exists(temp));
+  GameSave after;
+  EXPECT_TRUE(EncryptedJsonSaver().Load(after));
+  EXPECT_EQ(after.GetUserPref("currency-0", 0).value, 5.f);
+  manager->dataSaver.reset();  // no save at the end of the test
+}
+
+namespace {
+struct CommandRun {
+  int code;
+  std::string out;
+};
+CommandRun RunKelvora(const std::string& args) {
+  std::string cmd = std::string(KELVORA_BINARY) + " " + args + " 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+}  // namespace
+
+TEST(SaveCommand, DumpAndVerifyExitCodes) {
+  engine::testing::World world;
+  const std::string dir = "--data-dir '" + world.dataDir().string() + "'";
+  CommandRun missing = RunKelvora("save verify " + dir + " --device-id test-device");
+  EXPECT_EQ(missing.code, 1) << missing.out;
+  EXPECT_NE(missing.out.find("no save"), std::string::npos) << missing.out;
+  EXPECT_EQ(RunKelvora("save dump " + dir + " --device-id test-device").code, 1);
+
+  GameSave save = Sample();
+  EncryptedJsonSaver().Save(save);
+  CommandRun dump = RunKelvora("save dump " + dir + " --device-id test-device");
+  EXPECT_EQ(dump.code, 0) << dump.out;
+  EXPECT_EQ(dump.out, engine::ToJson(save) + "\n");
+  CommandRun ok = RunKelvora("save verify " + dir + " --device-id test-device");
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 1) << ok.out;
+
+  CommandRun wrongDevice = RunKelvora("save verify " + dir + " --device-id another");
+  EXPECT_EQ(wrongDevice.code, 2) << wrongDevice.out;
+  EXPECT_NE(wrongDevice.out.find("device identifier"), std::string::npos) << wrongDevice.out;
+  EXPECT_EQ(RunKelvora("save dump " + dir + " --device-id another").code, 2);
+
+  struct Bad {
+    std::string text;
+    const char* says;
+  };
+  for (const Bad& bad : {Bad{"[1,", "not valid JSON"}, Bad{R"({"prefs":[{"key":"a"},{"key":"a"}]})", "duplicate key"}}) {
+    WriteEncrypted(bad.text, "test-device");
+    CommandRun r = RunKelvora("save verify " + dir + " --device-id test-device");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find(bad.says), std::string::npos) << r.out;
+  }
+  auto bytes = Files::ReadAllBytes(JsonSaver::GetSaveFilename());
+  bytes.resize(bytes.size() - 3);
+  Files::WriteAllBytes(JsonSaver::GetSaveFilename(), bytes);
+  CommandRun damaged = RunKelvora("save verify " + dir + " --device-id test-device");
+  EXPECT_EQ(damaged.code, 2) << damaged.out;
+  EXPECT_NE(damaged.out.find("damaged"), std::string::npos) << damaged.out;
+}
