@@ -1,0 +1,243 @@
+#pragma once
+// Tweens: a value of a target object driven from where it stands when the tween starts to an end
+// value over a duration, eased, optionally delayed and looped, on game or unscaled time.
+//
+//   engine::tweens::Alpha(group, 1, 0.25f).SetUnscaled().OnComplete([] { ... });
+//
+// A tween is bound to its target and dies with it, without calling its steps. Tweens advance in
+// frame step 5; their steps may start and kill tweens (new ones advance from the next frame).
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/base/Color.h"
+#include "engine/base/Object.h"
+#include "engine/tween/Ease.h"
+
+namespace engine {
+
+/// What a loop does at its end: start over, play backwards, or start over from where it ended.
+enum class LoopType : int32_t { Restart, Yoyo, Incremental };
+
+/// How a rotation reaches its angle: the short way round, the given angle as is (beyond 360
+/// degrees), or the given angle added to where it starts.
+enum class RotateMode : int32_t { Shortest, Beyond360, Relative };
+
+template <>
+struct EnumNames<LoopType> {
+  static constexpr const char* const list[] = {"Restart", "Yoyo", "Incremental", nullptr};
+  static constexpr const char* const* names = list;
+};
+
+/// Handle of a tween. Copies name the same tween. Once the tween has completed, was killed or
+/// lost its target, the handle reads as not playing and ignores every call.
+class Tween {
+ public:
+  Tween() = default;
+
+  /// Seconds before it starts; only before it has started.
+  Tween& SetDelay(float seconds);
+  /// The default is Ease::OutQuad.
+  Tween& SetEase(Ease ease);
+  /// Number of plays (-1: endless); the default is one.
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  /// Advance on real time, untouched by Time::timeScale; the default is game time.
+  Tween& SetUnscaled(bool unscaled = true);
+  /// Runs once when it really starts (after the delay), after it has read its start value.
+  Tween& OnStart(std::function<void()> step);
+  /// Runs once when the last loop ends (or on Kill(true)).
+  Tween& OnComplete(std::function<void()> step);
+
+  /// Stops it. With `complete` it first jumps to its end (the end of the current loop when
+  /// endless) and runs its start step (if it had not started) and its completion step.
+  void Kill(bool complete = false);
+  /// Running or waiting for its delay, and its target alive.
+  bool IsPlaying() const;
+  explicit operator bool() const { return IsPlaying(); }
+  bool operator==(const Tween& o) const { return slot_ == o.slot_ && serial_ == o.serial_; }
+
+ private:
+  friend class TweenManager;
+  uint32_t slot_ = 0;
+  uint64_t serial_ = 0;
+};
+
+/// The tweens of one runtime. Storage is pooled: once the pool has grown to the number of
+/// tweens alive at once, starting, advancing and ending tweens allocates nothing (callbacks
+/// that fit std::function's small buffer included).
+class TweenManager {
+ public:
+  /// The current runtime's manager (made on first use); null when there is no runtime.
+  static TweenManager* Current();
+
+  TweenManager();
+  ~TweenManager();
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
+
+  /// One frame: `gameDelta` for game-time tweens, `realDelta` for unscaled ones.
+  void Advance(float gameDelta, float realDelta);
+  /// Tweens alive (playing or waiting for their delay).
+  int activeCount() const;
+  /// Kills every tween bound to `target`.
+  void KillTweensOf(const Object* target, bool complete = false);
+  void KillAll();
+
+  // How a tween reads and writes its value; used by the builders in engine::tweens.
+  enum class Kind : uint8_t { Field, RotateZ, Callable, Call };
+  using Read = std::function<void(float* out)>;
+  using Write = std::function<void(const float* value)>;
+  struct Spec {
+    Object* target = nullptr;
+    Kind kind = Kind::Field;
+    void* field = nullptr;  // float[components] for Field, Transform* for RotateZ
+    int components = 1;
+    float end[4] = {0, 0, 0, 0};
+    float duration = 0;
+    RotateMode rotate = RotateMode::Shortest;
+    Read read;
+    Write write;
+  };
+  Tween Start(Spec spec);
+
+ private:
+  friend class Tween;
+  enum Flags : uint8_t { kStarted = 1, kUnscaled = 2, kDead = 4 };
+  // Touched every frame: kept small and contiguous.
+  struct Hot {
+    LifeToken* token = nullptr;
+    void* field = nullptr;
+    double elapsed = 0;  // below 0 while waiting for the delay
+    float duration = 0;
+    int32_t loops = 1;
+    int32_t loop = 0;  // loops finished
+    Kind kind = Kind::Field;
+    Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
+    uint8_t flags = 0;
+    uint8_t components = 1;
+    RotateMode rotate = RotateMode::Shortest;
+    uint32_t handle = 0;
+    float from[4] = {0, 0, 0, 0};
+    float to[4] = {0, 0, 0, 0};
+  };
+  struct Cold {
+    Ref<Object> target;  // keeps the liveness token alive
+    Read read;
+    Write write;
+    std::function<void()> onStart, onComplete;
+  };
+  struct HandleSlot {
+    uint64_t serial = 0;  // 0: free
+    uint32_t index = 0;
+    bool pending = false;
+  };
+  struct Entry {
+    Hot* hot;
+    Cold* cold;
+  };
+
+  Entry Find(const Tween& t);
+  Entry At(uint32_t handle);
+  void StepOne(uint32_t handle, float dt);
+  void Begin(uint32_t handle);
+  void Finish(uint32_t handle, bool toLastLoop);
+  void WriteValue(Hot& h, Cold& c, float t);
+  void EndBusy();
+  void Compact();
+
+  std::vector<Hot> hot_;
+  std::vector<Cold> cold_;
+  // Tweens started while the manager is busy (advancing, completing) join after it.
+  std::vector<Hot> pendingHot_;
+  std::vector<Cold> pendingCold_;
+  std::vector<HandleSlot> handles_;
+  std::vector<uint32_t> freeHandles_;
+  int busy_ = 0;
+  bool anyDead_ = false;
+  int stage_ = 0;
+};
+
+namespace tweens {
+
+/// A float through getter and setter, bound to `target`.
+template <class Get, class Set>
+Tween Float(Object* target, Get get, Set set, float end, float duration) {
+  TweenManager::Spec s;
+  s.target = target;
+  s.kind = TweenManager::Kind::Callable;
+  s.components = 1;
+  s.end[0] = end;
+  s.duration = duration;
+  s.read = [get = std::move(get)](float* out) mutable { out[0] = get(); };
+  s.write = [set = std::move(set)](const float* v) mutable { set(v[0]); };
+  auto* m = TweenManager::Current();
+  return m ? m->Start(std::move(s)) : Tween();
+}
+
+/// A 2-vector through getter and setter.
+template <class Get, class Set>
+Tween Vector2(Object* target, Get get, Set set, glm::vec2 end, float duration) {
+  TweenManager::Spec s;
+  s.target = target;
+  s.kind = TweenManager::Kind::Callable;
+  s.components = 2;
+  s.end[0] = end.x, s.end[1] = end.y;
+  s.duration = duration;
+  s.read = [get = std::move(get)](float* out) mutable {
+    glm::vec2 v = get();
+    out[0] = v.x, out[1] = v.y;
+  };
+  s.write = [set = std::move(set)](const float* v) mutable { set(glm::vec2(v[0], v[1])); };
+  auto* m = TweenManager::Current();
+  return m ? m->Start(std::move(s)) : Tween();
+}
+
+/// A 3-vector through getter and setter.
+template <class Get, class Set>
+Tween Vector3(Object* target, Get get, Set set, glm::vec3 end, float duration) {
+  TweenManager::Spec s;
+  s.target = target;
+  s.kind = TweenManager::Kind::Callable;
+  s.components = 3;
+  s.end[0] = end.x, s.end[1] = end.y, s.end[2] = end.z;
+  s.duration = duration;
+  s.read = [get = std::move(get)](float* out) mutable {
+    glm::vec3 v = get();
+    out[0] = v.x, out[1] = v.y, out[2] = v.z;
+  };
+  s.write = [set = std::move(set)](const float* v) mutable { set(glm::vec3(v[0], v[1], v[2])); };
+  auto* m = TweenManager::Current();
+  return m ? m->Start(std::move(s)) : Tween();
+}
+
+/// A colour through getter and setter (all four channels).
+template <class Get, class Set>
+Tween Colour(Object* target, Get get, Set set, Color end, float duration) {
+  TweenManager::Spec s;
+  s.target = target;
+  s.kind = TweenManager::Kind::Callable;
+  s.components = 4;
+  s.end[0] = end.r, s.end[1] = end.g, s.end[2] = end.b, s.end[3] = end.a;
+  s.duration = duration;
+  s.read = [get = std::move(get)](float* out) mutable {
+    Color c = get();
+    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+  };
+  s.write = [set = std::move(set)](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); };
+  auto* m = TweenManager::Current();
+  return m ? m->Start(std::move(s)) : Tween();
+}
+
+/// A float member of `target` written directly (the fastest kind); `field` must live in `target`.
+Tween Field(Object* target, float* field, float end, float duration);
+/// `fn` after `delay` seconds, unless `target` has gone by then.
+Tween Call(Object* target, float delay, std::function<void()> fn);
+
+}  // namespace tweens
+
+}  // namespace engine
