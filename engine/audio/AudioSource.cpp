@@ -17,6 +17,8 @@ SoftwareMixer& Mixer() { return SoftwareMixer::Instance(); }
 }  // namespace
 
 KV_DESCRIBE(AudioSource, "engine.AudioSource", Component) {
+  type.Property("clip", &AudioSource::clip, &AudioSource::SetClip);
+  type.Property("output", &AudioSource::outputAudioMixerGroup, &AudioSource::SetOutputAudioMixerGroup);
   type.Property("volume", &AudioSource::volume, &AudioSource::SetVolume);
   type.Property("pitch", &AudioSource::pitch, &AudioSource::SetPitch);
   type.Property("loop", &AudioSource::loop, &AudioSource::SetLoop);
