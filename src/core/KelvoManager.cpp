@@ -1,0 +1,218 @@
+#include "core/KelvoManager.h"
+
+#include <cmath>
+
+#include "core/Constants.h"
+#include "core/GameEvent.h"
+#include "core/KelvoUtils.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/scene/Runtime.h"
+#include "localization/LocalizationManager.h"
+#include "network/WebRequest.h"
+#include "persistence/GameSaveManager.h"
+
+namespace Kelvora::Manager {
+
+KV_DESCRIBE(KelvoManager, "Kelvora.Manager.KelvoManager", engine::Component) {
+  type.Field("gameSettings", &KelvoManager::gameSettings);
+  type.Field("UICanvas", &KelvoManager::UICanvas);
+  type.Op("OnCategorySelected", &KelvoManager::OnCategorySelected);
+  type.Op("OnLevelSelected", &KelvoManager::OnLevelSelected);
+  type.Op("ForwardLevel", &KelvoManager::ForwardLevel);
+  type.Op("FindNextLevel", &KelvoManager::FindNextLevel);
+  type.Op("CompleteLevel", &KelvoManager::CompleteLevel);
+}
+
+namespace {
+// Handles, not pointers: a manager that is gone reads as none.
+engine::Ref<Localization::LocalizationManager> s_localization;
+engine::Ref<GameSave::GameSaveManager> s_save;
+engine::Ref<Utils::WebRequest> s_web;
+}  // namespace
+
+Localization::LocalizationManager* KelvoManager::localizationManager() { return s_localization.get(); }
+Shop::ShopManager* KelvoManager::shopManager() { return nullptr; }
+Bridge::AdsManager* KelvoManager::adsManager() { return nullptr; }
+Bridge::StoreManager* KelvoManager::storeManager() { return nullptr; }
+Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return nullptr; }
+GameSave::GameSaveManager* KelvoManager::gameSaveManager() { return s_save.get(); }
+Utils::WebRequest* KelvoManager::webRequest() { return s_web.get(); }
+Spread::SpreadManager* KelvoManager::spreadManager() { return nullptr; }
+
+std::optional<std::string> KelvoManager::gameId() const {
+  return gameSettings ? std::optional(gameSettings->gameId) : std::nullopt;
+}
+std::optional<std::string> KelvoManager::mainScene() const {
+  return gameSettings ? std::optional(gameSettings->mainSceneName) : std::nullopt;
+}
+std::optional<std::string> KelvoManager::gameScene() const {
+  return gameSettings ? std::optional(gameSettings->gameSceneName) : std::nullopt;
+}
+const std::vector<CategoryInfo>* KelvoManager::gameCategory() const {
+  return gameSettings ? &gameSettings->gameCategory : nullptr;
+}
+const Bridge::AdsConfig* KelvoManager::adsConfig() const { return gameSettings ? &gameSettings->adsConfig : nullptr; }
+std::optional<std::string> KelvoManager::adsChannel() const {
+  return gameSettings ? std::optional(gameSettings->adsChannel) : std::nullopt;
+}
+const Spread::MarketInfo* KelvoManager::marketInfo() const { return gameSettings ? &gameSettings->marketInfo : nullptr; }
+const Spread::SpreadConfig* KelvoManager::spreadConfig() const {
+  return gameSettings ? &gameSettings->spreadConfig : nullptr;
+}
+const std::vector<Currency>& KelvoManager::currencies() const { return gameSettings->currencies; }
+const std::vector<Shop::ItemCategory>& KelvoManager::shopItems() const { return gameSettings->shopItems; }
+
+bool KelvoManager::IsChinese() const {
+  auto* loc = localizationManager();
+  return loc && loc->isChinese();
+}
+
+std::string KelvoManager::adsHostUrl() const {
+  if (!localizationManager() || !gameSettings) return {};
+  return IsChinese() ? gameSettings->adsHostZhUrl : gameSettings->adsHostEnUrl;
+}
+
+std::string KelvoManager::spreadHostUrl() const {
+  if (!localizationManager() || !gameSettings) return {};
+  return IsChinese() ? gameSettings->spreadHostZhUrl : gameSettings->spreadHostEnUrl;
+}
+
+bool KelvoManager::IsOn(SwitcherType type) const {
+  if (!gameSettings) return false;
+  const GameSettings& s = *gameSettings;
+  switch (type) {
+    case SwitcherType::DAILY_REWARD:
+      return s.IsSwitcherOn(type) && !s.dailyRewardSetting.rewardCurrencies.empty();
+    case SwitcherType::SPIN_WHEEL:
+      return s.IsSwitcherOn(type) && !s.spinWheelSetting.rewardCurrencies.empty();
+    case SwitcherType::SHOP:
+      return s.IsSwitcherOn(type) && !s.shopItems.empty();
+    default:
+      return s.IsSwitcherOn(type);
+  }
+}
+
+std::string KelvoManager::GetLevelName(int category, int level) const {
+  return engine::Format(Constants::SAVE_FORMAT_LEVEL, category, level);
+}
+
+GameSave::UserPref* KelvoManager::GetLevelSave(int index) const {
+  auto* save = gameSaveManager();
+  if (!save) return nullptr;
+  return &save->GetUserPref(GetLevelName(category_, index), -1);
+}
+
+void KelvoManager::CompleteLevel(int value) {
+  GameSave::UserPref* entry = GetLevelSave(level_);
+  auto* save = gameSaveManager();
+  if (!entry || !save || !(entry->value < static_cast<float>(value))) return;
+  entry->value = static_cast<float>(value);
+  save->SaveData();
+}
+
+void KelvoManager::FindNextLevel() {
+  if (!gameSettings) return;
+  const auto& categories = gameSettings->gameCategory;
+  for (size_t c = 0; c < categories.size(); ++c) {
+    category_ = static_cast<int>(c);
+    for (size_t l = 0; l < categories[c].levelObjects.size(); ++l) {
+      level_ = static_cast<int>(l);
+      GameSave::UserPref* entry = GetLevelSave(level_);
+      if (!entry || entry->value != 1.0f) return;
+    }
+  }
+}
+
+bool KelvoManager::HasNextLevel() const {
+  if (!gameSettings || category_ < 0 || category_ >= static_cast<int>(gameSettings->gameCategory.size())) return false;
+  const CategoryInfo& info = gameSettings->gameCategory[static_cast<size_t>(category_)];
+  return info.unlimitLevel || level_ + 1 < static_cast<int>(info.levelObjects.size());
+}
+
+int KelvoManager::GetCurrency(int index) const {
+  auto* save = gameSaveManager();
+  if (!save) return 0;
+  return static_cast<int>(std::trunc(save->GetUserPref(engine::Format(Constants::SAVE_FORMAT_CURRENCY, index), 0).value));
+}
+
+void KelvoManager::UpdateCurrency(int cost, int index) {
+  auto* save = gameSaveManager();
+  if (!save) return;
+  GameSave::UserPref* entry = &save->GetUserPref(engine::Format(Constants::SAVE_FORMAT_CURRENCY, index), 0);
+  entry->value += static_cast<float>(cost);
+  GameEvent::CurrencyUpdated.Invoke(static_cast<int>(std::trunc(entry->value)), index);
+}
+
+void KelvoManager::Log(const std::string& text) const {
+  if (gameSettings && gameSettings->IsSwitcherOn(SwitcherType::DEBUG)) engine::Log::Info(text);
+}
+
+void KelvoManager::LogError(const std::string& text) const { engine::Log::Error(text); }
+
+void KelvoManager::OnCreate() {
+  if (!gameSettings) engine::Log::Error("Please assign KelvoSettings...");
+  Singleton::OnCreate();
+  engine::KeepAcrossSceneLoads(gameObject());
+  CustomSettings::ReadSettings();
+  if (gameSettings) gameSettings->Init();
+  category_ = 0;
+  level_ = 0;
+}
+
+void KelvoManager::OnEnable() {
+  GameEvent::CategorySelected.Add(this, &KelvoManager::OnCategorySelected);
+  GameEvent::LevelSelected.Add(this, &KelvoManager::OnLevelSelected);
+  GameEvent::LevelBegin.Add(this, &KelvoManager::OnLevelBegin);
+  GameEvent::LevelComplete.Add(this, &KelvoManager::OnLevelComplete);
+  GameEvent::LevelFail.Add(this, &KelvoManager::OnLevelFail);
+}
+
+void KelvoManager::OnDisable() {
+  GameEvent::CategorySelected.Remove(this, &KelvoManager::OnCategorySelected);
+  GameEvent::LevelSelected.Remove(this, &KelvoManager::OnLevelSelected);
+  GameEvent::LevelBegin.Remove(this, &KelvoManager::OnLevelBegin);
+  GameEvent::LevelComplete.Remove(this, &KelvoManager::OnLevelComplete);
+  GameEvent::LevelFail.Remove(this, &KelvoManager::OnLevelFail);
+}
+
+void KelvoManager::OnStart() {
+  levelCompleted_ = 0;
+  s_localization = GetComponentInChildren<Localization::LocalizationManager>();
+  // The shop, ads, store, analytics and cross-promotion managers join here as they are built.
+  s_save = gameObject()->AddComponent<GameSave::GameSaveManager>();
+  s_web = gameObject()->AddComponent<Utils::WebRequest>();
+  // The creation step's read found no web request on the first manager; read again now, so the
+  // answer lands in the next frame's delivery, before the added managers' first-active steps.
+  CustomSettings::ReadSettings();
+  ReportPlayTimes();
+  if (auto main = mainScene()) engine::Runtime::Current()->scenes().LoadScene(*main);
+  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) activity->Call("removeSlash");
+}
+
+void KelvoManager::ReportPlayTimes() {
+  const int n = engine::Prefs::GetInt(Constants::PREF_KEY_PLAY_TIMES, 1);
+  // Reported straight to the activity in the analytics manager's form until that manager exists.
+  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) {
+    engine::Json data = {{"eventData", engine::Json::array({{{"key", "playTimes"}, {"value", std::to_string(n)}}})}};
+    activity->Call("customEvent", {std::string("playTimes"), data.dump()});
+  }
+  engine::Prefs::SetInt(Constants::PREF_KEY_PLAY_TIMES, n + 1);
+}
+
+void KelvoManager::OnLevelBegin() {
+  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) activity->Call("missionBegin", {GetCurrentLevelName()});
+}
+
+void KelvoManager::OnLevelComplete() {
+  ++levelCompleted_;
+  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) activity->Call("missionComplete", {GetCurrentLevelName()});
+}
+
+void KelvoManager::OnLevelFail(std::string reason) {
+  if (auto* activity = Utils::KelvoUtils::GetActivityObject())
+    activity->Call("missionFail", {GetCurrentLevelName(), reason});
+}
+
+}  // namespace Kelvora::Manager

@@ -1,0 +1,133 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CustomSettings.h"
+#include "core/GameSettings.h"
+#include "core/Singleton.h"
+#include "engine/base/Object.h"
+
+namespace Kelvora::GameSave {
+class GameSaveManager;
+struct UserPref;
+}  // namespace Kelvora::GameSave
+namespace Kelvora::Localization {
+class LocalizationManager;
+}
+namespace Kelvora::Shop {
+class ShopManager;
+}
+namespace Kelvora::Bridge {
+class AdsManager;
+class StoreManager;
+}  // namespace Kelvora::Bridge
+namespace Kelvora::Analytics {
+class AnalyticsManager;
+}
+namespace Kelvora::Spread {
+class SpreadManager;
+}
+namespace Kelvora::Utils {
+class WebRequest;
+}
+
+namespace Kelvora::Manager {
+
+/// The central manager: boots the framework from the settings, keeps the game's position, the
+/// level results and the currency balances, and offers the other managers to everyone.
+class KelvoManager : public Utils::Singleton<KelvoManager> {
+  KV_COMPONENT(KelvoManager)
+ public:
+  // Editor-set.
+  std::shared_ptr<GameSettings> gameSettings;
+  engine::Ref<engine::GameObject> UICanvas;
+
+  // One-at-a-time flags of the screen flows.
+  bool isTutorialShowing = false;
+  bool isDailyRewardShowing = false;
+  bool isSpinWheelShowing = false;
+  bool isRewardScreenShowing = false;
+  bool isConfirmScreenShowing = false;
+
+  int category() const { return category_; }
+  int level() const { return level_; }
+  int levelCompleted() const { return levelCompleted_; }
+
+  // The other managers; none until the first-active step has added them.
+  static Localization::LocalizationManager* localizationManager();
+  static Shop::ShopManager* shopManager();
+  static Bridge::AdsManager* adsManager();
+  static Bridge::StoreManager* storeManager();
+  static Analytics::AnalyticsManager* analyticsManager();
+  static GameSave::GameSaveManager* gameSaveManager();
+  static Utils::WebRequest* webRequest();
+  static Spread::SpreadManager* spreadManager();
+  static std::shared_ptr<CustomSettings> customSettings() { return CustomSettings::customSettings; }
+
+  // Settings, or none without them.
+  std::optional<std::string> gameId() const;
+  std::optional<std::string> mainScene() const;
+  std::optional<std::string> gameScene() const;
+  const std::vector<CategoryInfo>* gameCategory() const;
+  const Bridge::AdsConfig* adsConfig() const;
+  std::optional<std::string> adsChannel() const;
+  const Spread::MarketInfo* marketInfo() const;
+  const Spread::SpreadConfig* spreadConfig() const;
+  const std::vector<Currency>& currencies() const;
+  const std::vector<Shop::ItemCategory>& shopItems() const;
+  /// The Chinese or the other endpoint by language; empty without localization or settings.
+  std::string adsHostUrl() const;
+  std::string spreadHostUrl() const;
+  int progress() const { return 0; }
+  int stars() const { return 0; }
+  bool IsChinese() const;
+
+  /// The effective feature test: the switch, and for reward tables and the shop their content.
+  bool IsOn(SwitcherType type) const;
+
+  std::string GetLevelName(int category, int level) const;
+  std::string GetCurrentLevelName() const { return GetLevelName(category_, level_); }
+  /// The result entry of a level of the current category (-1 until completed); none without a save.
+  GameSave::UserPref* GetLevelSave(int index) const;
+  GameSave::UserPref* GetCurrentLevelSave() const { return GetLevelSave(level_); }
+  /// Records a better result for the current level and saves; an equal or lower one changes nothing.
+  void CompleteLevel(int value);
+  /// Moves to the first level not completed, or the last level of the last category.
+  void FindNextLevel();
+  bool HasNextLevel() const;
+  void ForwardLevel() { ++level_; }
+
+  int GetCurrency(int index) const;
+  /// Adds `cost` (may be negative) and raises CurrencyUpdated; does not save.
+  void UpdateCurrency(int cost, int index);
+  void ConsumeCurrency(int cost, int index) { UpdateCurrency(-cost, index); }
+
+  /// Information, only with the DEBUG switch on.
+  void Log(const std::string& text) const;
+  void LogError(const std::string& text) const;
+
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnDisable() override;
+
+  // Event handlers.
+  void OnCategorySelected(int index) { category_ = index; }
+  void OnLevelSelected(int index) { level_ = index; }
+  void OnLevelBegin();
+  void OnLevelComplete();
+  void OnLevelFail(std::string reason);
+
+ private:
+  void ReportPlayTimes();
+
+  int category_ = 0;
+  int level_ = 0;
+  int levelCompleted_ = 0;
+  bool _hasDailyRewardNotified = false;
+  bool _hasSpinWheelNotified = false;
+};
+
+}  // namespace Kelvora::Manager
