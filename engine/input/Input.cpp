@@ -29,6 +29,7 @@ struct State {
   glm::vec2 position{0.f};
   glm::vec2 framePosition{0.f};  // where the pointer was when this frame began
   glm::vec2 delta{0.f};
+  glm::vec2 jumps{0.f};  // pointer jumps of this frame's presses: not movement
   std::set<std::string, std::less<>> keysHeld, keysDown, keysUp;
   std::vector<Pending> queue;
   Runtime* runtime = nullptr;
@@ -91,11 +92,13 @@ void Input::BeginFrame() {
   s.keysDown.clear();
   s.keysUp.clear();
   s.framePosition = s.position;
+  s.jumps = glm::vec2(0.f);
   std::vector<Pending> queue;
   queue.swap(s.queue);
   for (Pending& p : queue) {
     switch (p.kind) {
       case Pending::Down:
+        s.jumps += p.position - s.position;
         s.position = p.position;
         if (!s.held[p.button]) s.down[p.button] = true;
         s.held[p.button] = true;
@@ -115,7 +118,7 @@ void Input::BeginFrame() {
         break;
     }
   }
-  s.delta = s.position - s.framePosition;
+  s.delta = s.position - s.framePosition - s.jumps;
 }
 
 bool Input::GetMouseButtonDown(int button) { return Valid(button) && S().down[button]; }

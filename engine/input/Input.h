@@ -27,7 +27,8 @@ class Input {
   /// Pointer position in screen pixels, origin bottom-left.
   static glm::vec2 mousePosition();
   /// "Mouse X": the pointer's horizontal movement this frame in pixels times 0.1 (rightwards is
-  /// positive); "Mouse Y" the same upwards. Any other name reads 0.
+  /// positive); "Mouse Y" the same upwards. A press landing away from the last position (a new
+  /// touch) is a jump, not movement. Any other name reads 0.
   static float GetAxis(std::string_view name);
   /// Keys by lower-case name: "a".."z", "0".."9", "space", "escape", "return", "left", ...
   static bool GetKeyDown(std::string_view key);
