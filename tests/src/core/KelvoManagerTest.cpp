@@ -6,6 +6,7 @@
 
 #include "core/Constants.h"
 #include "core/GameEvent.h"
+#include "core/GameSwitcher.h"
 #include "engine/content/Template.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/Runtime.h"
@@ -281,6 +282,28 @@ TEST_F(KelvoManagerTest, CustomSettingsReachTheNextFirstActiveStep) {
     }
   }
   Kelvora::Manager::CustomSettings::customSettings.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KelvoManagerTest, GameSwitcherFollowsItsSwitch) {
+  settings->switchers = {{SwitcherType::RATE, true}, {SwitcherType::SHOP, true}};  // no shop items
+  auto makeSwitched = [](const char* name, SwitcherType type) {
+    auto* go = GameObject::Create(name);
+    go->AddComponent<Kelvora::Manager::GameSwitcher>()->type = type;
+    return go;
+  };
+  auto* alone = makeSwitched("alone", SwitcherType::RATE);
+  world.RunFrames(1);  // no manager yet: left as it was
+  EXPECT_TRUE(alone->activeSelf());
+  Boot();
+  auto* rate = makeSwitched("rate", SwitcherType::RATE);
+  auto* shop = makeSwitched("shop", SwitcherType::SHOP);
+  world.RunFrames(1);
+  EXPECT_TRUE(rate->activeSelf());
+  EXPECT_FALSE(shop->activeSelf());
 }
 
 }  // namespace
