@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Command.h"
+#include "engine/scene/Runtime.h"
+
+namespace kelvora::app {
+
+/// How a game session starts: the common options plus the activity back end and first scene.
+struct SessionOptions {
+  CommonOptions common;
+  /// "none" (desktop default), "log" (every call printed as a JSON line), or a ready object.
+  std::string activity = "none";
+  std::string scene;  // the build list's first scene when empty
+  float frameStep = 1.0f / 60.0f;
+};
+
+/// One run of the game: sets up paths, device, seed, activity and the build list, loads the first
+/// scene, steps frames, and shuts down normally (the managers save, the preferences are flushed).
+class Session {
+ public:
+  explicit Session(const SessionOptions& options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  engine::Runtime& runtime() { return *runtime_; }
+  /// One frame of `frameStep`.
+  void Step();
+  void Step(float realDelta);
+  /// Destroys every object (their hooks run) and flushes the preferences; idempotent.
+  void Shutdown();
+  bool started() const { return started_; }
+
+ private:
+  SessionOptions options_;
+  std::unique_ptr<engine::Runtime> runtime_;
+  bool started_ = false;
+  bool shutDown_ = false;
+};
+
+}  // namespace kelvora::app

@@ -1,0 +1,76 @@
+// The executable as a user runs it: two headless launches over one data folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  std::string out;
+  int code;
+};
+
+Output RunKelvora(const std::string& args) {
+  std::string command = std::string(KELVORA_BINARY) + " " + args + " 2>/dev/null";
+  Output result{"", -1};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) result.out.append(buf.data(), n);
+  int status = pclose(pipe);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<nlohmann::json> Lines(const std::string& text) {
+  std::vector<nlohmann::json> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    auto line = text.substr(at, end - at);
+    if (!line.empty() && line[0] == '{') out.push_back(nlohmann::json::parse(line));
+    at = end + 1;
+  }
+  return out;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("kelvora-run-" + std::to_string(rd()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(RunTest, TwoLaunchesCountPlaysAndWriteTheSave) {
+  const std::string common = "--data-dir " + dir.string() + " --device-id run-test-device";
+  std::vector<std::string> playTimes;
+  for (int launch = 0; launch < 2; ++launch) {
+    auto run = RunKelvora("run --headless --frames 3 --activity log " + common);
+    ASSERT_EQ(run.code, 0) << run.out;
+    for (auto& line : Lines(run.out))
+      if (line.value("call", "") == "customEvent" && line["args"][0] == "playTimes")
+        playTimes.push_back(nlohmann::json::parse(line["args"][1].get<std::string>())["eventData"][0]["value"]);
+  }
+  EXPECT_EQ(playTimes, (std::vector<std::string>{"1", "2"}));
+
+  auto dump = RunKelvora("save dump " + common);
+  ASSERT_EQ(dump.code, 0) << dump.out;
+  auto save = nlohmann::json::parse(dump.out);
+  EXPECT_EQ(save["_playerId"], "run-test-device");
+  EXPECT_EQ(save["_playerLog"]["logTimes"], 1);  // two launches on one day count once
+}
+
+}  // namespace
