@@ -2,19 +2,44 @@
 
 namespace engine {
 
-std::string ReadContext::Where() const {
-  std::string out = source.empty() ? std::string("<text>") : source;
-  if (!path.empty()) {
-    out += ": ";
-    for (size_t i = 0; i < path.size(); ++i) {
-      if (i && path[i][0] != '[') out += '.';
-      out += path[i];
-    }
+std::string ReadContext::FieldPath() const {
+  std::string out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (i && path[i][0] != '[') out += '.';
+    out += path[i];
   }
   return out;
 }
 
-void ReadContext::Fail(const std::string& what) const { throw ReadError(Where() + ": " + what); }
+std::string ReadContext::Where() const {
+  std::string out = source.empty() ? std::string("<text>") : source;
+  if (!path.empty()) out += ": " + FieldPath();
+  return out;
+}
+
+void ReadContext::Fail(const std::string& what) const { throw ReadError(Where() + ": " + what, FieldPath(), what); }
+
+Object* ReadContext::ResolveRef(const RefQuery&) {
+  Fail("a reference {\"ref\": ...} only resolves inside a scene or template file");
+}
+
+Object* ReadContext::ResolveActionTarget(const ActionQuery&) {
+  Fail("an action target only resolves inside a scene or template file");
+}
+
+std::shared_ptr<void> ReadContext::ResolveAsset(const AssetQuery& query) {
+  auto& hooks = GetAssetHooks();
+  if (!hooks.resolve) Fail("asset \"" + std::string(query.name) + "\" cannot be resolved: no content module is linked");
+  std::string error;
+  auto asset = hooks.resolve(query, error);
+  if (!asset) Fail(error);
+  return asset;
+}
+
+AssetHooks& GetAssetHooks() {
+  static AssetHooks hooks;
+  return hooks;
+}
 
 void Codec<Color>::Read(Color& v, const Json& j, ReadContext& c) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {

@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/Handles.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -65,12 +66,18 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class M>
-  TypeBuilder& Field(const char* name, M T::*member) {
+  /// `member` may belong to a base of T (fields inherited by a record).
+  template <class M, class C>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Field(const char* name, M C::*member) {
     engine::Field f;
     f.name = name;
     f.write = [member](const void* self) { return Codec<M>::Write(static_cast<const T*>(self)->*member); };
     f.read = [member](void* self, const Json& j, ReadContext& c) { Codec<M>::Read(static_cast<T*>(self)->*member, j, c); };
+    f.check = [](const Json& j, ReadContext& c) {
+      M scratch{};
+      Codec<M>::Read(scratch, j, c);
+    };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -85,6 +92,10 @@ class TypeBuilder {
       V value = (static_cast<T*>(self)->*get)();
       Codec<V>::Read(value, j, c);
       (static_cast<T*>(self)->*set)(value);
+    };
+    f.check = [](const Json& j, ReadContext& c) {
+      V scratch{};
+      Codec<V>::Read(scratch, j, c);
     };
     info_.fields.push_back(std::move(f));
     return *this;

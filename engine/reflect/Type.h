@@ -32,6 +32,8 @@ struct Field {
   std::string name;
   std::function<Json(const void* self)> write;
   std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
+  /// Reads `value` into a scratch value of the field's type: content validation, no instance needed.
+  std::function<void(const Json& value, ReadContext& ctx)> check;
 };
 
 /// What a type says about itself, once: name, base, factory, fields and operations.
