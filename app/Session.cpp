@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/GameSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
@@ -22,7 +23,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
   engine::Prefs::Close();  // reopen in the folder chosen above
   if (!c.deviceId.empty()) engine::Device::SetDeviceId(c.deviceId);
   if (!c.language.empty()) engine::Device::SetLanguage(engine::Device::ParseLanguage(c.language));
-  if (!c.adsHost.empty()) setenv("KELVORA_ENDPOINT_HOST", c.adsHost.c_str(), 1);
+  if (!c.adsHost.empty()) Kelvora::Manager::GameSettings::adsEndpointHost = c.adsHost;
+  if (!c.spreadHost.empty()) Kelvora::Manager::GameSettings::spreadEndpointHost = c.spreadHost;
   engine::Random::Seed(c.seed);
   engine::Time::Reset();
 

@@ -1,7 +1,5 @@
 #include "core/GameSettings.h"
 
-#include <cstdlib>
-
 #include "engine/base/Log.h"
 
 const char* const engine::EnumNames<Kelvora::Manager::SwitcherType>::names[] = {
@@ -91,14 +89,6 @@ KV_DESCRIBE_RECORD(GameSettings, "Kelvora.Manager.GameSettings") {
   type.Field("marketInfo", &GameSettings::marketInfo);
   type.Field("spreadConfig", &GameSettings::spreadConfig);
 }
-
-std::string GameSettings::DefaultEndpointHost() {
-  // A setting, not a constant: KELVORA_ENDPOINT_HOST points a build at its own server.
-  const char* host = std::getenv("KELVORA_ENDPOINT_HOST");
-  return host && *host ? host : "127.0.0.1:8089";
-}
-std::string GameSettings::DefaultAdsUrl() { return "http://" + DefaultEndpointHost() + "/ads/update.php"; }
-std::string GameSettings::DefaultSpreadUrl() { return "http://" + DefaultEndpointHost() + "/spread/update.php"; }
 
 GameSettings::GameSettings()
     : adsHostZhUrl(DefaultAdsUrl()),

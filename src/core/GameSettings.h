@@ -94,10 +94,12 @@ struct SpinWheel {
 class GameSettings {
   KV_RECORD(GameSettings)
  public:
-  /// Host of the two default endpoints; a setting so that a game points it at its own server.
-  static std::string DefaultEndpointHost();
-  static std::string DefaultAdsUrl();
-  static std::string DefaultSpreadUrl();
+  /// Hosts ("host:port") of the two default endpoints: settings, so that a game or a run points
+  /// them at its own server; loopback until set. Settings loaded afterwards take them up.
+  static inline std::string adsEndpointHost = "127.0.0.1:8089";
+  static inline std::string spreadEndpointHost = "127.0.0.1:8089";
+  static std::string DefaultAdsUrl() { return "http://" + adsEndpointHost + "/ads/update.php"; }
+  static std::string DefaultSpreadUrl() { return "http://" + spreadEndpointHost + "/spread/update.php"; }
   GameSettings();
 
   std::string gameId;

@@ -307,3 +307,19 @@ TEST_F(KelvoManagerTest, GameSwitcherFollowsItsSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameSettingsTest, DefaultEndpointsFollowTheHostSetting) {
+  GameSettings loopback;
+  EXPECT_EQ(loopback.adsHostZhUrl, "http://127.0.0.1:8089/ads/update.php");
+  EXPECT_EQ(loopback.spreadHostEnUrl, "http://127.0.0.1:8089/spread/update.php");
+  const std::string previous = GameSettings::adsEndpointHost;
+  GameSettings::adsEndpointHost = "127.0.0.1:9000";
+  GameSettings moved;
+  EXPECT_EQ(moved.adsHostEnUrl, "http://127.0.0.1:9000/ads/update.php");
+  EXPECT_EQ(moved.spreadHostZhUrl, "http://127.0.0.1:8089/spread/update.php");
+  GameSettings::adsEndpointHost = previous;
+}
+
+}  // namespace
