@@ -1,0 +1,73 @@
+#include "audio/AudioController.h"
+
+#include "audio/AudioManager.h"
+
+namespace Kelvora::Audio {
+
+KV_DESCRIBE(AudioController, "Kelvora.Audio.AudioController", engine::Component) {
+  type.Field("musicSlider", &AudioController::musicSlider);
+  type.Field("sfxSlider", &AudioController::sfxSlider);
+  type.Field("musicImage", &AudioController::musicImage);
+  type.Field("sfxImage", &AudioController::sfxImage);
+  type.Field("musicOn", &AudioController::musicOn);
+  type.Field("musicOff", &AudioController::musicOff);
+  type.Field("sfxOn", &AudioController::sfxOn);
+  type.Field("sfxOff", &AudioController::sfxOff);
+  type.Op("ToggleMusic", &AudioController::ToggleMusic);
+  type.Op("ToggleSFX", &AudioController::ToggleSFX);
+  type.Op("OnMusicChanged", &AudioController::OnMusicChanged);
+  type.Op("OnSFXChanged", &AudioController::OnSFXChanged);
+}
+
+void AudioController::OnEnable() {
+  if ((subscribedMusic_ = musicSlider)) musicSlider->valueChanged.Add(this, &AudioController::OnMusicChanged);
+  if ((subscribedSfx_ = sfxSlider)) sfxSlider->valueChanged.Add(this, &AudioController::OnSFXChanged);
+  if (AudioManager* manager = AudioManager::instance()) {
+    if (musicSlider) musicSlider->SetValue(manager->musicValue);
+    if (sfxSlider) sfxSlider->SetValue(manager->sfxValue);
+  }
+  // A slider already at the level sends no change; the icons must still match it.
+  RefreshMusicIcon();
+  RefreshSFXIcon();
+}
+
+void AudioController::OnDisable() {
+  if (subscribedMusic_) subscribedMusic_->valueChanged.Remove(this, &AudioController::OnMusicChanged);
+  if (subscribedSfx_) subscribedSfx_->valueChanged.Remove(this, &AudioController::OnSFXChanged);
+  subscribedMusic_.reset();
+  subscribedSfx_.reset();
+}
+
+void AudioController::ToggleMusic() {
+  if (!musicSlider) return;
+  if (musicSlider->value() > musicSlider->minValue) musicSlider->SetValue(musicSlider->minValue);
+  else if (AudioManager* manager = AudioManager::instance()) musicSlider->SetValue(manager->musicDefaultValue);
+  OnMusicChanged(musicSlider->value());
+}
+
+void AudioController::ToggleSFX() {
+  if (!sfxSlider) return;
+  if (sfxSlider->value() > sfxSlider->minValue) sfxSlider->SetValue(sfxSlider->minValue);
+  else if (AudioManager* manager = AudioManager::instance()) sfxSlider->SetValue(manager->sfxDefaultValue);
+  OnSFXChanged(sfxSlider->value());
+}
+
+void AudioController::OnMusicChanged(float value) {
+  if (AudioManager* manager = AudioManager::instance()) manager->UpdateMusicVol(value);
+  RefreshMusicIcon();
+}
+
+void AudioController::OnSFXChanged(float value) {
+  if (AudioManager* manager = AudioManager::instance()) manager->UpdateSFXVol(value);
+  RefreshSFXIcon();
+}
+
+void AudioController::RefreshMusicIcon() {
+  if (musicImage && musicSlider) musicImage->sprite = musicSlider->value() <= musicSlider->minValue ? musicOff : musicOn;
+}
+
+void AudioController::RefreshSFXIcon() {
+  if (sfxImage && sfxSlider) sfxImage->sprite = sfxSlider->value() <= sfxSlider->minValue ? sfxOff : sfxOn;
+}
+
+}  // namespace Kelvora::Audio
