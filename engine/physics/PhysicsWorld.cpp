@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/physics/Collider.h"
@@ -140,14 +141,24 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   found_.clear();
   large_.clear();
   entries_.clear();
-  const float inv = 1.f / lastCell_;
+  // The grid is flat along the axis over which the colliders spread least (the height, on a
+  // playfield): everything there shares one layer, so a collider is not split across layers.
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const Proxy& p : proxies_) {
+    lo = glm::min(lo, p.centre);
+    hi = glm::max(hi, p.centre);
+  }
+  const glm::vec3 spread = hi - lo;
+  const int flat = spread.x <= spread.y && spread.x <= spread.z ? 0 : (spread.y <= spread.z ? 1 : 2);
+  glm::vec3 inv(1.f / lastCell_);
+  inv[flat] = 0.f;
 
   // Each collider goes into every cell its bounds touch; oversized ones are set aside.
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
     const Proxy p = proxies_[i];
-    const int32_t x0 = CellOf(p.min.x, inv), x1 = CellOf(p.max.x, inv);
-    const int32_t y0 = CellOf(p.min.y, inv), y1 = CellOf(p.max.y, inv);
-    const int32_t z0 = CellOf(p.min.z, inv), z1 = CellOf(p.max.z, inv);
+    const int32_t x0 = CellOf(p.min.x, inv.x), x1 = CellOf(p.max.x, inv.x);
+    const int32_t y0 = CellOf(p.min.y, inv.y), y1 = CellOf(p.max.y, inv.y);
+    const int32_t z0 = CellOf(p.min.z, inv.z), z1 = CellOf(p.max.z, inv.z);
     const long cells = (static_cast<long>(x1) - x0 + 1) * (static_cast<long>(y1) - y0 + 1) *
                        (static_cast<long>(z1) - z0 + 1);
     if (cells > kMaxCells || cells <= 0) {
@@ -190,8 +201,8 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
         if (!Overlap(pi, pj)) continue;
         // Report a pair only in the cell that holds the corner where both bounds begin, so a
         // pair sharing several cells counts once.
-        if (CellOf(std::max(pi.min.x, pj.min.x), inv) != ei.x || CellOf(std::max(pi.min.y, pj.min.y), inv) != ei.y ||
-            CellOf(std::max(pi.min.z, pj.min.z), inv) != ei.z)
+        if (CellOf(std::max(pi.min.x, pj.min.x), inv.x) != ei.x || CellOf(std::max(pi.min.y, pj.min.y), inv.y) != ei.y ||
+            CellOf(std::max(pi.min.z, pj.min.z), inv.z) != ei.z)
           continue;
         Add(pi, pj);
       }

@@ -1,6 +1,9 @@
 #include "gameplay/DummyGame.h"
 
 #include "core/GameEvent.h"
+#include "core/KelvoManager.h"
+#include "engine/base/Log.h"
+#include "engine/content/Template.h"
 #include "engine/reflect/Handles.h"
 #include "engine/scene/Runtime.h"
 #include "gameplay/DummyMain.h"
@@ -9,6 +12,7 @@
 namespace Kelvora {
 
 using Manager::GameEvent;
+using Manager::KelvoManager;
 
 KV_DESCRIBE(DummyGame, "Kelvora.DummyGame", engine::Component) {
   type.Field("levelRoot", &DummyGame::levelRoot);
@@ -35,7 +39,33 @@ void DummyGame::OnDisable() {
   GameEvent::ForwardLevel.Remove(this, &DummyGame::OnForwardLevel);
 }
 
-void DummyGame::setupStage() {}
+void DummyGame::setupStage() {
+  KelvoManager* manager = KelvoManager::instance();
+  if (!manager || !manager->gameSettings) return;
+  const auto& categories = manager->gameSettings->gameCategory;
+  const int c = manager->category();
+  if (c < 0 || c >= static_cast<int>(categories.size())) {
+    engine::Log::Error("DummyGame: category " + std::to_string(c) + " is not in the settings' gameCategory list");
+    return;
+  }
+  const auto& templates = categories[static_cast<size_t>(c)].levelObjects;
+  const int n = static_cast<int>(templates.size());
+  if (n == 0) {
+    engine::Log::Error("DummyGame: category \"" + categories[static_cast<size_t>(c)].categoryName +
+                       "\" has no level templates; add some to its levelObjects in the settings");
+    return;
+  }
+  // Levels cycle through the templates when the index runs past them.
+  const int index = ((manager->level() % n) + n) % n;
+  if (!levelRoot) return;
+  const auto& level = templates[static_cast<size_t>(index)];
+  if (!level) {
+    engine::Log::Error("DummyGame: level template " + std::to_string(index) + " of category \"" +
+                       categories[static_cast<size_t>(c)].categoryName + "\" did not load");
+    return;
+  }
+  level->Instantiate(levelRoot.get());
+}
 
 void DummyGame::OnRestartLevel() {
   auto& scenes = engine::Runtime::Current()->scenes();
@@ -44,7 +74,12 @@ void DummyGame::OnRestartLevel() {
 
 void DummyGame::OnForwardLevel() { ForwardAndEnterGame(); }
 
-void DummyGame::ForwardAndEnterGame() {}
+void DummyGame::ForwardAndEnterGame() {
+  KelvoManager* manager = KelvoManager::instance();
+  if (!manager) return;
+  manager->ForwardLevel();
+  if (auto scene = manager->gameScene()) engine::Runtime::Current()->scenes().LoadScene(*scene);
+}
 
 void DummyGame::GameWin() {
   CompleteCurrentLevel();
@@ -66,6 +101,10 @@ void DummyMain::OnDisable() { GameEvent::GameStarted.Remove(this, &DummyMain::On
 
 void DummyMain::OnGameStarted() { EnterGame(); }
 
-void DummyMain::EnterGame() {}
+void DummyMain::EnterGame() {
+  KelvoManager* manager = KelvoManager::instance();
+  if (!manager) return;
+  if (auto scene = manager->gameScene()) engine::Runtime::Current()->scenes().LoadScene(*scene);
+}
 
 }  // namespace Kelvora

@@ -1,3 +1,7 @@
 #include "gameplay/Progress.h"
 
-void CompleteCurrentLevel() {}
+#include "core/KelvoManager.h"
+
+void CompleteCurrentLevel() {
+  if (auto* manager = Kelvora::Manager::KelvoManager::instance()) manager->CompleteLevel(1);
+}

@@ -11,11 +11,14 @@
 #include "gameplay/LowerUi.h"
 #include "gameplay/UI.h"
 #include "gameplay/levelloder.h"
+#include "gameplay/levelnum.h"
 #include "gameplay/takeScreenShot.h"
 
 using engine::Prefs;
 
 KV_DESCRIBE(levelloder, "levelloder", engine::Component) {}
+
+KV_DESCRIBE(levelnum, "levelnum", engine::Component) { type.Field("levelnum1", &levelnum::levelnum1); }
 
 KV_DESCRIBE(UI, "UI", engine::Component) {
   type.Field("gamepanel", &UI::gamepanel);
@@ -65,6 +68,11 @@ void levelloder::OnStart() {
   const int scenes = Scenes().sceneCountInBuildSettings();
   if (stored > scenes - 1) Scenes().LoadScene(Prefs::GetInt("THISLEVEL", 0));
   else Scenes().LoadScene(Prefs::GetInt("level", 1));
+}
+
+void levelnum::OnStart() {
+  levelnum1 = GetComponent<engine::ui::Text>();
+  if (levelnum1) levelnum1->text = "Level " + std::to_string(Prefs::GetInt("level", 1));
 }
 
 void UI::OnCreate() {
