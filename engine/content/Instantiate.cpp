@@ -203,7 +203,7 @@ GameObject* Template::Instantiate(const glm::vec3& position, Transform* parent) 
   return roots.empty() ? nullptr : roots[0];
 }
 
-std::vector<GameObject*> Template::InstantiateRoots() const { return Make(*this, nullptr, nullptr); }
+std::vector<GameObject*> Template::InstantiateRoots(Transform* parent) const { return Make(*this, parent, nullptr); }
 
 GameObject* Instantiate(const Template* original, Transform* parent) {
   if (!original) {

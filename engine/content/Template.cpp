@@ -168,8 +168,8 @@ class TemplateParser {
 
   std::shared_ptr<const Template> LoadNested(const Json& v, const std::string& parentPath, const Json& j) {
     auto name = j.find("name");
-    ctx_.object = parentPath.empty() ? (name != j.end() && name->is_string() ? name->get<std::string>() : std::string())
-                                     : parentPath + "/" + (name != j.end() && name->is_string() ? name->get<std::string>() : std::string("?"));
+    const std::string own = name != j.end() && name->is_string() ? name->get<std::string>() : v.is_string() ? Stem(v.get<std::string>()) : "GameObject";
+    ctx_.object = parentPath.empty() ? own : parentPath + "/" + own;
     if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
       ctx_.Add("template", "expected the path of a template file, found " + TypeName(v));
       return nullptr;
@@ -262,7 +262,7 @@ class TemplateParser {
       if (typeIt == c.end() || !typeIt->is_string()) {
         problem = "a component needs \"type\": its registered type name";
       } else if (!(type = TypeRegistry::Find(typeIt->get<std::string>()))) {
-        problem = "unknown component type " + typeIt->dump() + "; check the name against the type's KV_DESCRIBE";
+        problem = "unknown component type " + typeIt->dump() + ": no component is described under that name; check the spelling";
       } else if (type->IsA(Transform::StaticType())) {
         problem = "the transform is given by the object's \"transform\" key, not as a component";
         type = nullptr;
@@ -526,6 +526,9 @@ class CheckContext : public ContentContext {
     for (const auto& c : n.components) out.push_back(c.type);
   }
   bool HasType(int node, const TypeInfo& type) const {
+    const auto& n = t_.nodes()[static_cast<size_t>(node)];
+    const TypeInfo& own = n.rect ? RectTransform::StaticType() : Transform::StaticType();
+    if (own.IsA(type)) return true;
     std::vector<const TypeInfo*> types;
     TypesOf(node, types);
     return std::any_of(types.begin(), types.end(), [&](const TypeInfo* t) { return t && t->IsA(type); });

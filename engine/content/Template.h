@@ -69,8 +69,9 @@ class Template {
   GameObject* Instantiate(Transform* parent = nullptr) const;
   /// Copies it at a world position with no rotation, under `parent` when given.
   GameObject* Instantiate(const glm::vec3& position, Transform* parent = nullptr) const;
-  /// Every root of a scene file (or the one root of a template), as roots of the current scene.
-  std::vector<GameObject*> InstantiateRoots() const;
+  /// Every root of a scene file (or the one root of a template), as roots of the current scene or
+  /// under `parent`.
+  std::vector<GameObject*> InstantiateRoots(Transform* parent = nullptr) const;
 
   // Parsed form; public for the loader and the instantiation code in this module.
   struct FieldValue {
