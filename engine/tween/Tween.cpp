@@ -38,7 +38,7 @@ Tween& Tween::SetDelay(float seconds) {
 
 Tween& Tween::SetEase(Ease ease) {
   if (auto* m = TweenManager::Current())
-    if (auto e = m->Find(*this); e.hot) e.hot->ease = ease;
+    if (auto e = m->Find(*this); e.hot) e.hot->ease = static_cast<uint8_t>(ease);
   return *this;
 }
 
@@ -46,7 +46,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
   if (auto* m = TweenManager::Current())
     if (auto e = m->Find(*this); e.hot) {
       e.hot->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
-      e.hot->loopType = type;
+      e.hot->loopType = static_cast<uint8_t>(type);
     }
   return *this;
 }
@@ -96,6 +96,24 @@ bool Tween::IsPlaying() const {
 
 // ---- Manager ----
 
+namespace {
+
+// The common curves inline; the rest through the table.
+inline float Ease01(uint8_t ease, float t) {
+  switch (static_cast<Ease>(ease)) {
+    case Ease::Linear: return t < 0 ? 0 : (t > 1 ? 1 : t);
+    case Ease::OutQuad: return t <= 0 ? 0 : (t >= 1 ? 1 : t * (2 - t));
+    case Ease::InQuad: return t <= 0 ? 0 : (t >= 1 ? 1 : t * t);
+    default: return Evaluate(static_cast<Ease>(ease), t);
+  }
+}
+
+inline bool Backwards(uint8_t loopType, int32_t loop) {
+  return loopType == static_cast<uint8_t>(LoopType::Yoyo) && (loop & 1);
+}
+
+}  // namespace
+
 TweenManager* TweenManager::Current() {
   Runtime* rt = Runtime::Current();
   if (!rt) return nullptr;
@@ -103,6 +121,7 @@ TweenManager* TweenManager::Current() {
 }
 
 TweenManager::TweenManager() {
+  static_assert(sizeof(Hot) == 64, "one cache line per running tween");
   if (Runtime* rt = Runtime::Current())
     stage_ = rt->AddStage(FrameStage::Tweens, [this] { Advance(Time::deltaTime, Time::unscaledDeltaTime); });
   handles_.emplace_back();  // slot 0 is never handed out, so a default handle names nothing
@@ -157,13 +176,14 @@ Tween TweenManager::Start(Spec spec) {
   h.token = spec.target->lifeToken().get();
   h.field = spec.field;
   h.duration = spec.duration > 0 ? spec.duration : 0;
+  h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
   h.kind = spec.kind;
   h.components = static_cast<uint8_t>(spec.components);
-  h.rotate = spec.rotate;
-  h.handle = handle;
-  for (int i = 0; i < 4; ++i) h.to[i] = spec.end[i];
+  h.rotate = static_cast<uint8_t>(spec.rotate);
   Cold& c = colds.emplace_back();
   c.target = spec.target;
+  c.handle = handle;
+  for (int i = 0; i < 4; ++i) (i < 2 ? h.to[i] : c.to[i - 2]) = spec.end[i];
   c.read = std::move(spec.read);
   c.write = std::move(spec.write);
 
@@ -176,23 +196,25 @@ Tween TweenManager::Start(Spec spec) {
 void TweenManager::Begin(uint32_t handle) {
   Entry e = At(handle);
   Hot& h = *e.hot;
+  Cold& c = *e.cold;
   h.flags |= kStarted;
   if (h.elapsed < 0) h.elapsed = 0;
   switch (h.kind) {
     case Kind::Field: {
       const float* f = static_cast<const float*>(h.field);
-      for (int i = 0; i < h.components; ++i) h.from[i] = f[i];
+      for (int i = 0; i < h.components; ++i) (i < 2 ? h.from[i] : c.from[i - 2]) = f[i];
       break;
     }
     case Kind::RotateZ: {
+      // The angle in from/to[0]; the x and y angles it keeps in from/to[1] and the cold pair.
       const auto* t = static_cast<const Transform*>(h.field);
       const glm::vec3 euler = t->localEulerAngles();
       h.from[0] = ZAngle(*t);
       h.from[1] = h.to[1] = euler.x;
-      h.from[2] = h.to[2] = euler.y;
-      if (h.rotate == RotateMode::Relative) {
+      c.from[0] = c.to[0] = euler.y;
+      if (h.rotate == static_cast<uint8_t>(RotateMode::Relative)) {
         h.to[0] += h.from[0];
-      } else if (h.rotate == RotateMode::Shortest) {
+      } else if (h.rotate == static_cast<uint8_t>(RotateMode::Shortest)) {
         float d = std::fmod(h.to[0] - h.from[0], 360.f);
         if (d > 180.f) d -= 360.f;
         if (d < -180.f) d += 360.f;
@@ -201,27 +223,32 @@ void TweenManager::Begin(uint32_t handle) {
       break;
     }
     case Kind::Callable:
-      if (e.cold->read) e.cold->read(h.from);
+      if (c.read) {
+        float v[4] = {0, 0, 0, 0};
+        c.read(v);
+        for (int i = 0; i < h.components; ++i) (i < 2 ? h.from[i] : c.from[i - 2]) = v[i];
+      }
       break;
     case Kind::Call: break;
   }
-  if (e.cold->onStart) {
+  if (c.onStart) {
     // Moved out first: the step may start tweens, which must not move it while it runs.
-    auto step = std::move(e.cold->onStart);
-    e.cold->onStart = nullptr;
+    auto step = std::move(c.onStart);
+    c.onStart = nullptr;
     step();
   }
 }
 
 void TweenManager::WriteValue(Hot& h, Cold& c, float t) {
   if (h.kind == Kind::Call) return;
-  const float e = Evaluate(h.ease, t);
+  const float e = Ease01(h.ease, t);
   float v[4];
-  const int n = h.components;
-  if (e == 1.f) {
-    for (int i = 0; i < n; ++i) v[i] = h.to[i];
-  } else {
-    for (int i = 0; i < n; ++i) v[i] = h.from[i] + (h.to[i] - h.from[i]) * e;
+  const int n = h.kind == Kind::RotateZ ? 1 : h.components;
+  for (int i = 0; i < n; ++i) {
+    const float from = i < 2 ? h.from[i] : c.from[i - 2];
+    const float to = i < 2 ? h.to[i] : c.to[i - 2];
+    // Exactly the end value at the end, whatever the rounding of the lerp.
+    v[i] = e == 1.f ? to : from + (to - from) * e;
   }
   switch (h.kind) {
     case Kind::Field: {
@@ -230,12 +257,24 @@ void TweenManager::WriteValue(Hot& h, Cold& c, float t) {
       break;
     }
     case Kind::RotateZ:
-      static_cast<Transform*>(h.field)->localRotation = glm::quat(glm::radians(glm::vec3(h.from[1], h.from[2], v[0])));
+      static_cast<Transform*>(h.field)->localRotation = glm::quat(glm::radians(glm::vec3(h.from[1], c.from[0], v[0])));
       break;
     case Kind::Callable:
       if (c.write) c.write(v);
       break;
     case Kind::Call: break;
+  }
+}
+
+void TweenManager::Shift(Hot& h, Cold& c, int loops) {
+  const int n = h.kind == Kind::RotateZ ? 1 : h.components;
+  const float k = static_cast<float>(loops);
+  for (int i = 0; i < n; ++i) {
+    float& from = i < 2 ? h.from[i] : c.from[i - 2];
+    float& to = i < 2 ? h.to[i] : c.to[i - 2];
+    const float d = to - from;
+    from += d * k;
+    to += d * k;
   }
 }
 
@@ -245,16 +284,10 @@ void TweenManager::Finish(uint32_t handle, bool toLastLoop) {
   // Jump to the end of the last loop (or, when endless, of the current one).
   if (toLastLoop && h.loops > 0 && h.loop < h.loops - 1) {
     const int skip = h.loops - 1 - h.loop;
-    if (h.loopType == LoopType::Incremental)
-      for (int i = 0; i < h.components; ++i) {
-        const float d = h.to[i] - h.from[i];
-        h.from[i] += d * static_cast<float>(skip);
-        h.to[i] += d * static_cast<float>(skip);
-      }
+    if (h.loopType == static_cast<uint8_t>(LoopType::Incremental)) Shift(h, *e.cold, skip);
     h.loop += skip;
   }
-  const bool backwards = h.loopType == LoopType::Yoyo && (h.loop & 1);
-  WriteValue(h, *e.cold, backwards ? 0.f : 1.f);
+  WriteValue(h, *e.cold, Backwards(h.loopType, h.loop) ? 0.f : 1.f);
   h.loop = h.loops > 0 ? h.loops : h.loop + 1;
   h.flags |= kDead;
   anyDead_ = true;
@@ -265,50 +298,56 @@ void TweenManager::Finish(uint32_t handle, bool toLastLoop) {
   }
 }
 
-void TweenManager::StepOne(uint32_t handle, float dt) {
-  Hot* h = At(handle).hot;
-  h->elapsed += dt;
-  if (!(h->flags & kStarted)) {
-    if (h->elapsed < -kTimeEpsilon) return;
-    const double carried = h->elapsed > 0 ? h->elapsed : 0;
+// Starting, loop ends, completion and the other kinds; `elapsed` already holds this frame's
+// time. During a pass hot_ neither grows nor moves, so `h` stays valid across the steps it runs.
+void TweenManager::StepSlow(size_t index) {
+  Hot& h = hot_[index];
+  const uint32_t handle = cold_[index].handle;
+  if (!(h.flags & kStarted)) {
+    if (h.elapsed < -kTimeEpsilon) return;
+    const double carried = h.elapsed > 0 ? h.elapsed : 0;
     Begin(handle);
-    h = At(handle).hot;
-    if (h->flags & kDead) return;  // killed by its own start step
-    h->elapsed = carried;
+    if (h.flags & kDead) return;  // killed by its own start step
+    h.elapsed = carried;
   }
-  if (h->duration <= 0) return Finish(handle, true);
-  if (h->elapsed + kTimeEpsilon >= h->duration) {
-    const double done = std::floor((h->elapsed + kTimeEpsilon) / h->duration);
-    if (h->loops > 0 && h->loop + done >= h->loops) return Finish(handle, true);
+  if (h.duration <= 0) return Finish(handle, true);
+  if (h.elapsed + kTimeEpsilon >= h.duration) {
+    const double done = std::floor((h.elapsed + kTimeEpsilon) / h.duration);
+    if (h.loops > 0 && h.loop + done >= h.loops) return Finish(handle, true);
     const int k = static_cast<int>(done);
-    h->loop += k;
-    h->elapsed -= done * h->duration;
-    if (h->elapsed < 0) h->elapsed = 0;
-    if (h->loopType == LoopType::Incremental)
-      for (int i = 0; i < h->components; ++i) {
-        const float d = h->to[i] - h->from[i];
-        h->from[i] += d * static_cast<float>(k);
-        h->to[i] += d * static_cast<float>(k);
-      }
+    h.loop += k;
+    h.elapsed -= done * h.duration;
+    if (h.elapsed < 0) h.elapsed = 0;
+    if (h.loopType == static_cast<uint8_t>(LoopType::Incremental)) Shift(h, cold_[index], k);
   }
-  float t = static_cast<float>(h->elapsed / h->duration);
-  if (h->loopType == LoopType::Yoyo && (h->loop & 1)) t = 1 - t;
-  WriteValue(*h, *At(handle).cold, t);
+  const float t = static_cast<float>(h.elapsed) * h.invDuration;
+  WriteValue(h, cold_[index], Backwards(h.loopType, h.loop) ? 1 - t : t);
 }
 
 void TweenManager::Advance(float gameDelta, float realDelta) {
   ++busy_;
   // Only the tweens alive when the pass began; new ones wait in the pending list.
   const size_t n = hot_.size();
+  Hot* hot = hot_.data();
   for (size_t i = 0; i < n; ++i) {
-    Hot& h = hot_[i];
+    Hot& h = hot[i];
     if (h.flags & kDead) continue;
     if (!h.token->object) {  // the target has gone: the tween goes with it, silently
       h.flags |= kDead;
       anyDead_ = true;
       continue;
     }
-    StepOne(h.handle, (h.flags & kUnscaled) ? realDelta : gameDelta);
+    h.elapsed += (h.flags & kUnscaled) ? realDelta : gameDelta;
+    // The common case inline: a field of one or two floats, running, inside a loop.
+    if ((h.flags & kStarted) && h.kind == Kind::Field && h.components <= 2 && h.elapsed + kTimeEpsilon < h.duration) {
+      const float t = static_cast<float>(h.elapsed) * h.invDuration;
+      const float e = Ease01(h.ease, Backwards(h.loopType, h.loop) ? 1 - t : t);
+      float* f = static_cast<float*>(h.field);
+      f[0] = h.from[0] + (h.to[0] - h.from[0]) * e;
+      if (h.components == 2) f[1] = h.from[1] + (h.to[1] - h.from[1]) * e;
+      continue;
+    }
+    StepSlow(i);
   }
   EndBusy();
 }
@@ -318,10 +357,10 @@ void TweenManager::EndBusy() {
   if (anyDead_) Compact();
   if (!pendingHot_.empty()) {
     for (size_t i = 0; i < pendingHot_.size(); ++i) {
-      HandleSlot& s = handles_[pendingHot_[i].handle];
+      HandleSlot& s = handles_[pendingCold_[i].handle];
       s.pending = false;
       s.index = static_cast<uint32_t>(hot_.size());
-      hot_.push_back(std::move(pendingHot_[i]));
+      hot_.push_back(pendingHot_[i]);
       cold_.push_back(std::move(pendingCold_[i]));
     }
     pendingHot_.clear();
@@ -332,40 +371,26 @@ void TweenManager::EndBusy() {
 void TweenManager::Compact() {
   anyDead_ = false;
   // Stable, so tweens keep advancing (and finishing) in the order they were started.
-  size_t w = 0;
-  for (size_t r = 0; r < hot_.size(); ++r) {
-    if (hot_[r].flags & kDead) {
-      HandleSlot& s = handles_[hot_[r].handle];
-      s.serial = 0;
-      freeHandles_.push_back(hot_[r].handle);
-      continue;
+  auto sweep = [this](std::vector<Hot>& hots, std::vector<Cold>& colds) {
+    size_t w = 0;
+    for (size_t r = 0; r < hots.size(); ++r) {
+      if (hots[r].flags & kDead) {
+        handles_[colds[r].handle].serial = 0;
+        freeHandles_.push_back(colds[r].handle);
+        continue;
+      }
+      if (w != r) {
+        hots[w] = hots[r];
+        colds[w] = std::move(colds[r]);
+        handles_[colds[w].handle].index = static_cast<uint32_t>(w);
+      }
+      ++w;
     }
-    if (w != r) {
-      hot_[w] = hot_[r];
-      cold_[w] = std::move(cold_[r]);
-      handles_[hot_[w].handle].index = static_cast<uint32_t>(w);
-    }
-    ++w;
-  }
-  hot_.resize(w);
-  cold_.resize(w);
-  // Tweens killed before they joined the pass.
-  w = 0;
-  for (size_t r = 0; r < pendingHot_.size(); ++r) {
-    if (pendingHot_[r].flags & kDead) {
-      handles_[pendingHot_[r].handle].serial = 0;
-      freeHandles_.push_back(pendingHot_[r].handle);
-      continue;
-    }
-    if (w != r) {
-      pendingHot_[w] = pendingHot_[r];
-      pendingCold_[w] = std::move(pendingCold_[r]);
-      handles_[pendingHot_[w].handle].index = static_cast<uint32_t>(w);
-    }
-    ++w;
-  }
-  pendingHot_.resize(w);
-  pendingCold_.resize(w);
+    hots.resize(w);
+    colds.resize(w);
+  };
+  sweep(hot_, cold_);
+  sweep(pendingHot_, pendingCold_);  // killed before they joined a pass
 }
 
 void TweenManager::KillTweensOf(const Object* target, bool complete) {
@@ -374,7 +399,7 @@ void TweenManager::KillTweensOf(const Object* target, bool complete) {
     for (size_t i = 0; i < hots.size(); ++i)
       if (!(hots[i].flags & kDead) && colds[i].target.get() == target) {
         Tween t;
-        t.slot_ = hots[i].handle;
+        t.slot_ = colds[i].handle;
         t.serial_ = handles_[t.slot_].serial;
         victims.push_back(t);
       }

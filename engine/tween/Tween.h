@@ -107,26 +107,29 @@ class TweenManager {
  private:
   friend class Tween;
   enum Flags : uint8_t { kStarted = 1, kUnscaled = 2, kDead = 4 };
-  // Touched every frame: kept small and contiguous.
+  // Touched every frame: one cache line, walked in order.
   struct Hot {
     LifeToken* token = nullptr;
-    void* field = nullptr;
-    double elapsed = 0;  // below 0 while waiting for the delay
+    void* field = nullptr;  // float[components] for Field, Transform* for RotateZ
+    double elapsed = 0;     // below 0 while waiting for the delay
     float duration = 0;
+    float invDuration = 0;
     int32_t loops = 1;
     int32_t loop = 0;  // loops finished
     Kind kind = Kind::Field;
-    Ease ease = Ease::OutQuad;
-    LoopType loopType = LoopType::Restart;
+    uint8_t ease = static_cast<uint8_t>(Ease::OutQuad);
+    uint8_t loopType = static_cast<uint8_t>(LoopType::Restart);
+    uint8_t rotate = static_cast<uint8_t>(RotateMode::Shortest);
     uint8_t flags = 0;
     uint8_t components = 1;
-    RotateMode rotate = RotateMode::Shortest;
-    uint32_t handle = 0;
-    float from[4] = {0, 0, 0, 0};
-    float to[4] = {0, 0, 0, 0};
+    float from[2] = {0, 0};  // the first two components; the others live in Cold
+    float to[2] = {0, 0};
   };
   struct Cold {
     Ref<Object> target;  // keeps the liveness token alive
+    uint32_t handle = 0;
+    float from[2] = {0, 0};  // components 3 and 4
+    float to[2] = {0, 0};
     Read read;
     Write write;
     std::function<void()> onStart, onComplete;
@@ -143,10 +146,11 @@ class TweenManager {
 
   Entry Find(const Tween& t);
   Entry At(uint32_t handle);
-  void StepOne(uint32_t handle, float dt);
+  void StepSlow(size_t index);
   void Begin(uint32_t handle);
   void Finish(uint32_t handle, bool toLastLoop);
-  void WriteValue(Hot& h, Cold& c, float t);
+  static void WriteValue(Hot& h, Cold& c, float t);
+  static void Shift(Hot& h, Cold& c, int loops);
   void EndBusy();
   void Compact();
 
