@@ -105,11 +105,11 @@ const std::map<std::string, std::string>& Fonts(std::string& error) {
 }
 
 std::shared_ptr<Font> LoadFont(std::string_view name, std::string& error) {
-  const auto& fonts = Fonts(error);
+  std::string unreadable;
+  const auto& fonts = Fonts(unreadable);
   auto it = fonts.find(std::string(name));
   if (it == fonts.end()) {
-    if (error.empty())
-      error = "font \"" + std::string(name) + "\" is not in fonts.json; add \"" + std::string(name) + "\": \"<font file>\" there";
+    error = !unreadable.empty() ? "font \"" + std::string(name) + "\": " + unreadable : "font \"" + std::string(name) + "\" is not in fonts.json; add \"" + std::string(name) + "\": \"<font file>\" there";
     return nullptr;
   }
   fs::path file = it->second;
@@ -227,14 +227,17 @@ void Assets::ClearCache() {
 std::shared_ptr<void> Assets::LoadErased(const AssetQuery& q, std::string& error) {
   SyncRoot();
   auto& s = S();
+  auto loader = s.loaders.find(q.type);
   Key key{q.type, std::string(q.name)};
+  // "settings/Hat" and "settings/Hat.json" are one record file.
+  if (loader == s.loaders.end() && q.recordType && !HasExtension(key.second, ".json")) key.second += ".json";
   if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
   if (auto it = s.builtins.find(key); it != s.builtins.end()) return it->second;
   std::shared_ptr<void> asset;
-  if (auto it = s.loaders.find(q.type); it != s.loaders.end()) {
-    asset = it->second.load(q.name, error);
+  if (loader != s.loaders.end()) {
+    asset = loader->second.load(q.name, error);
   } else if (q.recordType && q.newRecord) {
-    asset = ReadRecordFile(q, error);
+    asset = ReadRecordFile(AssetQuery{q.type, key.second, q.recordType, q.newRecord}, error);
   } else {
     error = "no loader is registered for assets of type " + std::string(q.type.name()) + " (\"" + key.second + "\")";
     return nullptr;

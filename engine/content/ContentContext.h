@@ -20,8 +20,14 @@ class ContentContext : public ReadContext {
   std::string object;  // object path inside the file
 
   /// Records a problem at the current place (the field path in `path`).
-  void Add(std::string message) { Add(FieldPath(), std::move(message)); }
-  void Add(std::string field, std::string message) {
+  void Add(std::string message) { Record(FieldPath(), std::move(message)); }
+  /// Records a problem at `field` below the current place.
+  void Add(const std::string& field, std::string message) {
+    std::string at = FieldPath();
+    Record(at.empty() ? field : field.empty() ? at : at + (field[0] == '[' ? "" : ".") + field, std::move(message));
+  }
+  /// Records a problem at exactly this field path.
+  void Record(std::string field, std::string message) {
     Problem p{source, object, std::move(field), std::move(message)};
     if (problems_) problems_->push_back(p);
     Assets::Report(p);
@@ -34,7 +40,7 @@ class ContentContext : public ReadContext {
       read();
       return true;
     } catch (const ReadError& e) {
-      Add(e.detail.empty() ? FieldPath() : e.field, e.detail.empty() ? e.what() : e.detail);
+      Record(e.detail.empty() ? FieldPath() : e.field, e.detail.empty() ? e.what() : e.detail);
     } catch (const std::exception& e) {
       Add(e.what());
     }
