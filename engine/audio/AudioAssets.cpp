@@ -32,7 +32,7 @@ std::shared_ptr<AudioMixer> LoadMixer(const std::filesystem::path& file, std::st
     return nullptr;
   }
   try {
-    return AudioMixer::FromJson(ParseJson(text.str(), file.string()), std::string(name));
+    return AudioMixer::FromJson(ParseJson(text.str(), file.string()), file.stem().string());
   } catch (const std::exception& e) {
     error = std::string(e.what()) + " (" + file.string() + ")";
     return nullptr;
