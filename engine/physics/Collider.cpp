@@ -26,7 +26,7 @@ void Collider::OnDisable() {
 }
 
 void Collider::WorldShape(glm::vec3& centre, glm::vec3& half) const {
-  const Transform* t = transform();
+  const Transform* t = transform_ ? transform_ : transform();
   glm::vec3 scale, origin;
   if (!t->parent()) {
     // Most colliders sit on root objects (bots); skip the matrix walk for them.

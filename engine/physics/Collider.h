@@ -39,6 +39,8 @@ class Collider : public Component {
 
  private:
   PhysicsWorld* world_ = nullptr;  // while registered
+  GameObject* object_ = nullptr;   // owner and its transform, cached while registered
+  Transform* transform_ = nullptr;
   uint32_t id_ = 0;                // fresh on every registration, so a re-enabled collider enters again
   long slot_ = -1;
 };

@@ -41,7 +41,10 @@ glm::vec3 NavSurface::Clamp(const glm::vec3& p) const {
           std::clamp(p.z, c.z - size.y * 0.5f, c.z + size.y * 0.5f)};
 }
 
-void NavAgent::OnEnable() { world_ = PhysicsWorld::Current(); }
+void NavAgent::OnEnable() {
+  world_ = PhysicsWorld::Current();
+  transform_ = transform();
+}
 
 const NavSurface* NavAgent::SurfaceUnder(const glm::vec3& p) const {
   if (!world_) return nullptr;
@@ -73,7 +76,7 @@ float NavAgent::remainingDistance() const {
 void NavAgent::OnUpdate() {
   velocity_ = glm::vec3(0.f);
   if (!hasPath_ || isStopped || Time::deltaTime <= 0.f) return;
-  Transform* t = transform();
+  Transform* t = transform_;
   const glm::vec3 p = t->position();
   const float dx = destination_.x - p.x, dz = destination_.z - p.z;
   const float dist = std::sqrt(dx * dx + dz * dz);

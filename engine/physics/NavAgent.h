@@ -54,6 +54,7 @@ class NavAgent : public Component {
 
  private:
   PhysicsWorld* world_ = nullptr;
+  Transform* transform_ = nullptr;  // cached while enabled
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
   glm::vec3 destination_{0.f};
   glm::vec3 velocity_{0.f};

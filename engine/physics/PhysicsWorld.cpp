@@ -31,7 +31,9 @@ inline uint32_t CellHash(int32_t x, int32_t y, int32_t z) {
 
 // Clamped so that far-away colliders cannot overflow the cell coordinates.
 inline int32_t CellOf(float v, float inv) {
-  return static_cast<int32_t>(std::clamp(std::floor(v * inv), -1e9f, 1e9f));
+  const float f = std::clamp(v * inv, -1e9f, 1e9f);
+  const int32_t i = static_cast<int32_t>(f);
+  return i - (f < static_cast<float>(i));  // floor without the library call
 }
 
 }  // namespace
@@ -51,6 +53,8 @@ PhysicsWorld* PhysicsWorld::Current() {
 void PhysicsWorld::Register(Collider* c) {
   if (c->world_) return;
   c->world_ = this;
+  c->object_ = c->gameObject();
+  c->transform_ = c->transform();
   c->id_ = nextId_++;
   c->slot_ = static_cast<long>(colliders_.size());
   colliders_.push_back(c);
@@ -63,6 +67,8 @@ void PhysicsWorld::Unregister(Collider* c) {
   colliders_[slot]->slot_ = static_cast<long>(slot);
   colliders_.pop_back();
   c->world_ = nullptr;
+  c->object_ = nullptr;
+  c->transform_ = nullptr;
   c->slot_ = -1;
 }
 
@@ -80,8 +86,20 @@ bool PhysicsWorld::Takes(const Collider* c) const {
 
 void PhysicsWorld::Gather() {
   proxies_.clear();
-  for (Collider* c : colliders_) {
-    if (!Takes(c)) continue;
+  // Registered colliders are enabled on active objects (disabling unregisters them); only a
+  // pending destruction has to be looked up. The colliders, their objects and their transforms
+  // lie all over the heap, so each is fetched a few iterations ahead.
+  const size_t n = colliders_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 16 < n) __builtin_prefetch(colliders_[i + 16]);
+    if (i + 8 < n) {
+      const Collider* ahead = colliders_[i + 8];
+      __builtin_prefetch(ahead->object_);
+      __builtin_prefetch(ahead->transform_);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform_) + 64);
+    }
+    Collider* c = colliders_[i];
+    if (c->IsDestroyRequested() || c->object_->IsDestroyRequested()) continue;
     Proxy p;
     c->WorldShape(p.centre, p.half);
     if (!std::isfinite(p.centre.x + p.centre.y + p.centre.z + p.half.x + p.half.y + p.half.z)) continue;
@@ -100,8 +118,13 @@ void PhysicsWorld::PickCellSize() {
     lastCell_ = cellSize;
     return;
   }
+  // The median of an evenly spread sample is as good a guide as the exact one, at a fixed cost.
   widths_.clear();
-  for (const Proxy& p : proxies_) widths_.push_back(2.f * std::max({p.half.x, p.half.y, p.half.z}));
+  const size_t stride = std::max<size_t>(1, proxies_.size() / 511);
+  for (size_t i = 0; i < proxies_.size(); i += stride) {
+    const Proxy& p = proxies_[i];
+    widths_.push_back(2.f * std::max({p.half.x, p.half.y, p.half.z}));
+  }
   float cell = 1.f;
   if (!widths_.empty()) {
     auto mid = widths_.begin() + static_cast<long>(widths_.size() / 2);
@@ -154,6 +177,7 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   inv[flat] = 0.f;
 
   // Each collider goes into every cell its bounds touch; oversized ones are set aside.
+  glm::ivec3 cellLo(std::numeric_limits<int32_t>::max()), cellHi(std::numeric_limits<int32_t>::min());
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
     const Proxy p = proxies_[i];
     const int32_t x0 = CellOf(p.min.x, inv.x), x1 = CellOf(p.max.x, inv.x);
@@ -166,20 +190,31 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
       large_.push_back(i);
       continue;
     }
+    cellLo = glm::min(cellLo, glm::ivec3(x0, y0, z0));
+    cellHi = glm::max(cellHi, glm::ivec3(x1, y1, z1));
     for (int32_t x = x0; x <= x1; ++x)
       for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t z = z0; z <= z1; ++z) entries_.push_back({i, CellHash(x, y, z), x, y, z});
+        for (int32_t z = z0; z <= z1; ++z) entries_.push_back({i, 0, x, y, z});
   }
 
-  // Counting sort of the entries by hash bucket: linear, no allocation once warmed up.
+  // Buckets: the cells themselves when the occupied box of cells is small enough (a crowd on a
+  // playfield: neighbours in space stay neighbours in memory), else a hash of the cell.
   size_t tableSize = 16;
-  while (tableSize < entries_.size() * 2) tableSize <<= 1;
-  const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
-  bucketStart_.assign(tableSize + 1, 0);
-  for (Entry& e : entries_) {
-    e.hash &= mask;
-    ++bucketStart_[e.hash];
+  const glm::i64vec3 span = entries_.empty() ? glm::i64vec3(1) : glm::i64vec3(cellHi) - glm::i64vec3(cellLo) + int64_t{1};
+  const int64_t dense = span.x * span.y * span.z;
+  if (!entries_.empty() && dense <= static_cast<int64_t>(entries_.size()) * 4 + 1024) {
+    tableSize = static_cast<size_t>(dense);
+    for (Entry& e : entries_)
+      e.hash = static_cast<uint32_t>((e.x - cellLo.x) + span.x * ((e.y - cellLo.y) + span.y * (e.z - cellLo.z)));
+  } else {
+    while (tableSize < entries_.size() * 2) tableSize <<= 1;
+    const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
+    for (Entry& e : entries_) e.hash = CellHash(e.x, e.y, e.z) & mask;
   }
+
+  // Counting sort of the entries by bucket: linear, no allocation once warmed up.
+  bucketStart_.assign(tableSize + 1, 0);
+  for (const Entry& e : entries_) ++bucketStart_[e.hash];
   uint32_t sum = 0;
   for (size_t b = 0; b < tableSize; ++b) {
     sum += bucketStart_[b];
