@@ -129,13 +129,22 @@ void Runtime::Step(float realDelta) {
   CompactObjects();
 }
 
+namespace {
+bool GoingAway(const Component* c) {
+  if (c->IsDestroyRequested()) return true;
+  for (const Transform* t = c->transform(); t; t = t->parent())
+    if (t->gameObject()->IsDestroyRequested()) return true;
+  return false;
+}
+}  // namespace
+
 void Runtime::RunStarts() {
   std::vector<Component*> batch;
   batch.swap(pendingStart_);
   for (Component* c : batch) {
     c->startQueued_ = false;
     if (c->started_ || !c->live_) continue;  // re-queued when it is enabled again
-    if (c->IsDestroyRequested() || c->gameObject()->IsDestroyRequested()) continue;  // going away
+    if (GoingAway(c)) continue;  // never start what this frame destroys
     c->started_ = true;
     Guarded(c, "OnStart", [c] { c->OnStart(); });
   }

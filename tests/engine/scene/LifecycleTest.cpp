@@ -121,8 +121,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
   world.RunFrames(1);
   EXPECT_FALSE(ref);
   EXPECT_EQ(GameObject::Find("a"), nullptr);
-  // It still took its full frame before going.
-  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "r.start", "r.update", "r.disable", "r.destroy"}));
+  // What goes at the end of this frame never starts.
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "r.disable", "r.destroy"}));
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
@@ -166,7 +166,7 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
   engine::Destroy(parent);
   world.RunFrames(1);
   EXPECT_FALSE(childRef);
-  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "c.start", "c.update", "c.disable", "c.destroy"}));
+  EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "c.disable", "c.destroy"}));
 }
 
 TEST_F(LifecycleTest, SendMessageUpwardsReachesAncestorsOnly) {
