@@ -14,6 +14,12 @@
 //   }
 //
 // Records (plain data for JSON) use KV_RECORD / KV_DESCRIBE_RECORD the same way.
+//
+// Field types: bool, integers, float, double, std::string, enums (numbers, or names through
+// EnumNames<T>), glm vectors, Color, std::vector / std::array of these, described records,
+// Ref<T> to an object or component of the same content file, std::shared_ptr<T> to an asset by
+// name (Sprite, AudioClip, Font, TextAsset, Template, a record file), and ActionList
+// (engine/reflect/Handles.h says how content writes each).
 #include <string>
 #include <type_traits>
 
