@@ -29,7 +29,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
   engine::Time::Reset();
 
   runtime_ = std::make_unique<engine::Runtime>();
-  if (options.activity == "log") engine::ActivityBridge::SetCurrent(std::make_shared<engine::LoggingActivity>());
+  if (options.activityObject) engine::ActivityBridge::SetCurrent(options.activityObject);
+  else if (options.activity == "log") engine::ActivityBridge::SetCurrent(std::make_shared<engine::LoggingActivity>());
   engine::ActivityBridge::Attach(*runtime_);
 
   engine::Assets::SetRoot(content);

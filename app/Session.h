@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "engine/platform/Activity.h"
 #include "engine/scene/Runtime.h"
 
 namespace kelvora::app {
@@ -12,6 +13,8 @@ struct SessionOptions {
   CommonOptions common;
   /// "none" (desktop default), "log" (every call printed as a JSON line), or a ready object.
   std::string activity = "none";
+  /// When set, the activity in place of `activity` (the front end's logging or desktop one).
+  std::shared_ptr<engine::ActivityObject> activityObject;
   std::string scene;  // the build list's first scene when empty
   float frameStep = 1.0f / 60.0f;
 };

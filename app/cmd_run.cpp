@@ -1,50 +1,158 @@
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/Command.h"
 #include "app/Session.h"
+#include "app/frontend/AutoPlayer.h"
+#include "app/frontend/DesktopActivity.h"
+#include "app/frontend/EventPrinter.h"
+#include "app/frontend/PointerRouter.h"
+#include "app/render/Offscreen.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/platform/Device.h"
 
 namespace kelvora::app {
 namespace {
 
-/// `kelvora run --headless`: a repeatable session without a window.
+/// `kelvora run --headless`: a repeatable session without a window. Every framework event and
+/// activity call is printed to stdout as one JSON line; the log goes to stderr.
 class RunCommand : public Command {
  public:
   void Setup(CLI::App& sub, CommonOptions& common) override {
     AddCommonOptions(sub, common);
-    sub.add_flag("--headless", headless_, "Run without a window (the only mode for now)");
-    auto* frames = sub.add_option("--frames", frames_, "Number of frames to run (1/60 s each)");
+    sub.add_flag("--headless", headless_, "Run without a window (the only mode of `run`)");
+    framesOption_ = sub.add_option("--frames", frames_, "Number of frames to run (1/60 s each)");
     auto* seconds = sub.add_option("--seconds", seconds_, "Game seconds to run");
-    frames->excludes(seconds);
-    sub.add_option("--activity", activity_, "Activity back end: none or log")->check(CLI::IsMember({"none", "log"}));
+    framesOption_->excludes(seconds);
+    sub.add_option("--activity", activity_, "Activity back end: none, log (calls printed) or desktop (the play simulator, calls printed)")
+        ->check(CLI::IsMember({"none", "log", "desktop"}));
     sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
+    sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
+    sub.add_option("--levels", levels_, "Stop once this many levels have ended (with --autoplay)")->check(CLI::PositiveNumber);
+    auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the frame given by --at-frame (default: the last)");
+    sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(CLI::PositiveNumber);
+    sub.add_option("--width", width_, "Screen width in pixels")->check(CLI::Range(16, 8192));
+    sub.add_option("--height", height_, "Screen height in pixels")->check(CLI::Range(16, 8192));
   }
 
   int Run(const CommonOptions& common) override {
+    // Whatever SDL is touched (text for a screenshot) must not look for a display or a sound card.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Device::SetScreenSize(width_, height_);
+
+    frontend::EventPrinter printer(std::cout);
     SessionOptions options;
     options.common = common;
-    options.activity = activity_;
     options.scene = scene_;
+    std::shared_ptr<frontend::DesktopActivity> desktop;
+    std::string activity = activity_;
+    if (autoplay_ && activity == "none") activity = "log";
+    if (activity == "desktop") {
+      desktop = std::make_shared<frontend::DesktopActivity>();
+      options.activityObject = printer.Wrap(desktop);
+    } else if (activity == "log") {
+      options.activityObject = printer.Wrap(nullptr);
+    }
     Session session(options);
     if (!session.started()) return 1;
+
+    frontend::PointerRouter router(session.runtime());
+    std::optional<frontend::AutoPlayer> player;
+    if (autoplay_) {
+      player.emplace(router);
+      printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
+    }
+    std::unique_ptr<render::Offscreen> offscreen;
+    const auto ensureOffscreen = [&]() -> render::Offscreen* {
+      if (!offscreen) offscreen = std::make_unique<render::Offscreen>(width_, height_);
+      if (desktop) offscreen->renderer().AddOverlay(desktop.get());
+      return offscreen->ok() ? offscreen.get() : nullptr;
+    };
+    bool shotTaken = false, shotFailed = false;
+    if (!screenshot_.empty() && atFrame_ > 0) {
+      // Drawn in the frame's render step, as a window would show it.
+      session.runtime().AddStage(engine::FrameStage::Render, [&] {
+        if (engine::Time::frameCount != atFrame_ || shotTaken) return;
+        shotTaken = true;
+        auto* o = ensureOffscreen();
+        shotFailed = !o || !o->Screenshot(screenshot_);
+      });
+    }
+    engine::Device::SetScreenshotHook([&](const std::string& path) {
+      auto* o = ensureOffscreen();
+      return o && o->Screenshot(path);
+    });
+
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
-    for (int i = 0; i < frames; ++i) session.Step();
+    else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
+    int ran = 0;
+    for (; ran < frames; ++ran) {
+      if (player) player->BeforeFrame(options.frameStep);
+      if (desktop) {
+        desktop->Tick(options.frameStep);
+        router.SetBlocked(desktop->videoPlaying());
+      }
+      session.Step();
+      if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
+        ++ran;
+        break;
+      }
+    }
+    if (!screenshot_.empty() && !shotTaken) {
+      if (atFrame_ > 0) {
+        engine::Log::Error("no screenshot: the run ended at frame " + std::to_string(engine::Time::frameCount) +
+                           ", before --at-frame " + std::to_string(atFrame_));
+        shotFailed = true;
+      } else {
+        auto* o = ensureOffscreen();
+        shotFailed = !o || !o->Screenshot(screenshot_);
+      }
+    }
+    engine::Device::SetScreenshotHook(nullptr);
+    offscreen.reset();
+    if (player) {
+      nlohmann::ordered_json summary;
+      summary["frames"] = engine::Time::frameCount;
+      summary["levelsCompleted"] = player->levelsCompleted();
+      summary["levelsFailed"] = player->levelsFailed();
+      summary["taps"] = player->taps();
+      summary["events"] = printer.events();
+      summary["activityCalls"] = printer.calls();
+      std::cout << nlohmann::ordered_json{{"summary", summary}}.dump() << std::endl;
+    }
     session.Shutdown();
-    return 0;
+    if (levels_ > 0 && player && player->levelsEnded() < levels_) {
+      engine::Log::Error("the run ended before " + std::to_string(levels_) + " level(s) did");
+      return 2;
+    }
+    return shotFailed ? 1 : 0;
   }
 
  private:
   bool headless_ = false;
   int frames_ = 60;
+  CLI::Option* framesOption_ = nullptr;
   float seconds_ = 0;
   std::string activity_ = "none";
   std::string scene_;
+  bool autoplay_ = false;
+  int levels_ = 0;
+  std::string screenshot_;
+  int atFrame_ = 0;
+  int width_ = 540;
+  int height_ = 960;
 };
 
-const bool kRegistered = RegisterCommand("run", "Run the game headless for a number of frames",
+const bool kRegistered = RegisterCommand("run", "Run the game headless: events as JSON lines, an automatic player, screenshots",
                                          [] { return std::make_unique<RunCommand>(); });
 
 }  // namespace

@@ -1,0 +1,158 @@
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/Command.h"
+#include "app/Session.h"
+#include "app/frontend/AudioDevice.h"
+#include "app/frontend/AutoPlayer.h"
+#include "app/frontend/DesktopActivity.h"
+#include "app/frontend/EventPrinter.h"
+#include "app/frontend/InputMapper.h"
+#include "app/frontend/PointerRouter.h"
+#include "app/frontend/Window.h"
+#include "app/render/Offscreen.h"
+#include "app/render/Renderer.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Images.h"
+
+namespace kelvora::app {
+namespace {
+
+/// `kelvora play`: the whole game in a window, with sound, mouse and touch.
+class PlayCommand : public Command {
+ public:
+  void Setup(CLI::App& sub, CommonOptions& common) override {
+    AddCommonOptions(sub, common);
+    sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
+    sub.add_option("--width", width_, "Window width")->check(CLI::Range(64, 8192));
+    sub.add_option("--height", height_, "Window height")->check(CLI::Range(64, 8192));
+    sub.add_flag("--mute", mute_, "No sound device");
+    sub.add_flag("--autoplay", autoplay_, "Let the automatic player play (frames then step by 1/60 s)");
+    sub.add_flag("--events", events_, "Print framework events and activity calls as JSON lines");
+    sub.add_option("--frames", frames_, "Quit after this many frames")->check(CLI::PositiveNumber);
+    auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the window at --at-frame (default: the last)");
+    sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(CLI::PositiveNumber);
+  }
+
+  int Run(const CommonOptions& common) override {
+    frontend::Window window;
+    if (!window.Open("Kelvora", width_, height_)) return 1;
+    engine::Device::SetScreenSize(window.pixelSize().x, window.pixelSize().y);
+
+    std::optional<frontend::EventPrinter> printer;
+    if (events_) printer.emplace(std::cout);
+    auto desktop = std::make_shared<frontend::DesktopActivity>();
+    SessionOptions options;
+    options.common = common;
+    options.scene = scene_;
+    options.activityObject = printer ? printer->Wrap(desktop) : desktop;
+    Session session(options);
+    if (!session.started()) return 1;
+
+    frontend::PointerRouter router(session.runtime());
+    frontend::InputMapper mapper(router);
+    mapper.SetSizes(window.windowSize(), window.pixelSize());
+    std::optional<frontend::AutoPlayer> player;
+    if (autoplay_) player.emplace(router);
+    if (printer && player) printer->onEvent = [&](const std::string& e) { player->OnEvent(e); };
+    else if (player) {
+      // The player needs to hear of level ends even when nothing is printed.
+      quiet_.emplace(null_);
+      quiet_->onEvent = [&](const std::string& e) { player->OnEvent(e); };
+    }
+
+    render::Renderer renderer(window.renderer());
+    renderer.AddOverlay(desktop.get());
+    frontend::AudioDevice audio;
+    if (!mute_) audio.Open();
+
+    std::vector<std::string> pending;  // screenshots asked for by the game (its developer key)
+    engine::Device::SetScreenshotHook([&](const std::string& path) {
+      pending.push_back(path);
+      return true;
+    });
+    bool shotTaken = false;
+    int status = 0;
+    const auto capture = [&](const std::string& file) {
+      const engine::Texture t = render::ReadPixels(window.renderer());
+      if (t.width == 0 || !engine::Images::WritePng(t, file)) status = 1;
+      else engine::Log::Info("screenshot " + file);
+    };
+    session.runtime().AddStage(engine::FrameStage::Render, [&] {
+      renderer.DrawFrame();
+      if (!screenshot_.empty() && !shotTaken && engine::Time::frameCount == atFrame_) {
+        shotTaken = true;
+        capture(screenshot_);
+      }
+      for (const std::string& p : pending) capture(p);
+      pending.clear();
+    });
+
+    const float step = 1.f / 60.f;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (int frame = 0; frames_ == 0 || frame < frames_; ++frame) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+          const glm::ivec2 px = window.pixelSize();
+          engine::Device::SetScreenSize(px.x, px.y);
+          mapper.SetSizes(window.windowSize(), px);
+        }
+        mapper.Handle(e);
+      }
+      if (mapper.quitRequested()) break;
+      const Uint64 now = SDL_GetPerformanceCounter();
+      const float real = static_cast<float>(static_cast<double>(now - last) / ticks);
+      last = now;
+      if (player) player->BeforeFrame(step);
+      desktop->Tick(player ? step : real);
+      router.SetBlocked(desktop->videoPlaying());
+      session.Step(player ? step : real);
+      const bool lastFrame = frames_ > 0 && frame + 1 == frames_;
+      if (lastFrame && !screenshot_.empty() && !shotTaken) {
+        shotTaken = true;
+        capture(screenshot_);
+      }
+      SDL_RenderPresent(window.renderer());
+      // Without vsync (software, virtual displays) keep to about 60 frames a second.
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
+      if (spent < step) SDL_Delay(static_cast<Uint32>((step - spent) * 1000.0));
+    }
+    engine::Device::SetScreenshotHook(nullptr);
+    audio.Close();
+    session.Shutdown();
+    return status;
+  }
+
+ private:
+  // A printer that prints nowhere, so that the automatic player hears the events.
+  struct NullBuffer : std::streambuf {
+    int overflow(int c) override { return c; }
+  };
+  NullBuffer nullBuffer_;
+  std::ostream null_{&nullBuffer_};
+  std::optional<frontend::EventPrinter> quiet_;
+  std::string scene_;
+  int width_ = 540;
+  int height_ = 960;
+  bool mute_ = false;
+  bool autoplay_ = false;
+  bool events_ = false;
+  int frames_ = 0;
+  std::string screenshot_;
+  int atFrame_ = 0;
+};
+
+const bool kRegistered = RegisterCommand("play", "Play the game in a window", [] { return std::make_unique<PlayCommand>(); });
+
+}  // namespace
+}  // namespace kelvora::app

@@ -1,0 +1,58 @@
+#pragma once
+// An automatic player for headless runs and demos. In a level it holds the pointer down (so the
+// cannon fires) and sweeps it from side to side across the rail; once the level has ended, and
+// on menus and dialogs, it taps the button that moves the game on (next level, continue, play,
+// retry, claim, close), never one that shows a video or leaves for the menu. Everything it does
+// goes through the PointerRouter, as a player's mouse would.
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace engine::ui {
+class Button;
+}
+
+namespace kelvora::app::frontend {
+
+class PointerRouter;
+
+class AutoPlayer {
+ public:
+  explicit AutoPlayer(PointerRouter& router);
+
+  /// Decides the pointer for the next frame, `dt` seconds after the last one.
+  void BeforeFrame(float dt);
+  /// Told of each framework event (LevelComplete and LevelFail end the level in play).
+  void OnEvent(const std::string& event);
+
+  int levelsCompleted() const { return completed_; }
+  int levelsFailed() const { return failed_; }
+  int levelsEnded() const { return completed_ + failed_; }
+  int taps() const { return taps_; }
+
+  /// How much a button moves the game on (0: never tap it); public for tests.
+  static int Score(const engine::ui::Button& button);
+  /// The best button to tap now, or null.
+  static engine::ui::Button* Choose();
+
+  /// Seconds between taps on menus and end screens (lets opening animations finish).
+  float tapInterval = 1.0f;
+  /// Seconds for one sweep of the cannon from one side to the other and back.
+  float sweepPeriod = 3.0f;
+
+ private:
+  bool InLevel() const;
+  PointerRouter& router_;
+  bool holding_ = false;
+  bool ended_ = false;  // the current level has ended
+  const void* cannon_ = nullptr;  // the cannon of the level in play
+  glm::vec2 hold_{0.f};
+  glm::vec2 pointer_{0.f};
+  float sweep_ = 0;
+  float wait_ = 0;
+  int completed_ = 0;
+  int failed_ = 0;
+  int taps_ = 0;
+};
+
+}  // namespace kelvora::app::frontend
