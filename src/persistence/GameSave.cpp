@@ -111,10 +111,11 @@ std::vector<V> Mirror(const Dictionary<V>& map) {
 template <class V, class KeyOf>
 Dictionary<V> Rebuild(std::vector<V>& list, const char* listName, KeyOf keyOf) {
   Dictionary<V> map;
+  map.Reserve(list.size());
   for (V& entry : list) {
-    std::string key = keyOf(entry);  // copied: the entry is moved below
-    if (!map.TryAdd(key, std::move(entry)))
-      throw engine::ReadError(std::string(listName) + ": duplicate key \"" + key + "\"");
+    std::string key = keyOf(entry);
+    if (map.ContainsKey(key)) throw engine::ReadError(std::string(listName) + ": duplicate key \"" + key + "\"");
+    map.TryAdd(std::move(key), std::move(entry));
   }
   list.clear();
   return map;

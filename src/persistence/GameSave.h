@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,18 +18,33 @@ class Dictionary {
  public:
   using Entry = std::pair<std::string, V>;
 
-  V* Find(const std::string& key) {
+  Dictionary() = default;
+  Dictionary(const Dictionary& other) : entries_(other.entries_) { Reindex(); }
+  Dictionary& operator=(const Dictionary& other) {
+    if (this != &other) {
+      entries_ = other.entries_;
+      Reindex();
+    }
+    return *this;
+  }
+  // A moved deque keeps its elements where they are, so the index stays valid.
+  Dictionary(Dictionary&&) = default;
+  Dictionary& operator=(Dictionary&&) = default;
+
+  V* Find(std::string_view key) {
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : &entries_[it->second].second;
   }
-  const V* Find(const std::string& key) const { return const_cast<Dictionary*>(this)->Find(key); }
-  bool ContainsKey(const std::string& key) const { return index_.contains(key); }
+  const V* Find(std::string_view key) const { return const_cast<Dictionary*>(this)->Find(key); }
+  bool ContainsKey(std::string_view key) const { return index_.contains(key); }
   /// Adds a new entry; returns null when the key is already there (nothing is changed then).
-  V* TryAdd(const std::string& key, V value) {
-    if (!index_.emplace(key, entries_.size()).second) return nullptr;
-    entries_.emplace_back(key, std::move(value));
-    return &entries_.back().second;
+  V* TryAdd(std::string key, V value) {
+    if (index_.contains(key)) return nullptr;
+    Entry& e = entries_.emplace_back(std::move(key), std::move(value));
+    index_.emplace(e.first, entries_.size() - 1);
+    return &e.second;
   }
+  void Reserve(size_t n) { index_.reserve(n); }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void clear() {
@@ -41,8 +57,14 @@ class Dictionary {
   auto end() const { return entries_.end(); }
 
  private:
-  std::deque<Entry> entries_;  // a deque keeps references stable as it grows
-  std::unordered_map<std::string, size_t> index_;
+  void Reindex() {
+    index_.clear();
+    index_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  }
+  // A deque keeps references (and the keys the index views) stable as it grows.
+  std::deque<Entry> entries_;
+  std::unordered_map<std::string_view, size_t> index_;
 };
 
 /// One claim of a special daily reward: a shop item, or a customization by index.
