@@ -29,7 +29,7 @@ class Caslte : public engine::Component {
   bool completed = false;
 
   void reducecasltecount();
-  /// The wave routine: waits, sends one wave, then starts itself again.
+  /// The wave routine: waits `spawnwait`, sends one wave, and so on until stopped.
   engine::Coroutine sendbots();
   /// Stops the wave routine (the castle fell, or the level is lost).
   void StopWaves();

@@ -98,16 +98,18 @@ void Caslte::reducecasltecount() {
 void Caslte::StopWaves() { StopCoroutine(wave_); }
 
 engine::Coroutine Caslte::sendbots() {
-  co_await engine::WaitForSeconds(spawnwait);
-  const glm::vec3 own = transform()->position();
-  const glm::vec3 centre = point ? point->transform()->position() : own;
-  for (int i = 0; static_cast<float>(i) < numberofbots; ++i) {
-    GameObject* copy = SpawnCopy(Casltebots, own, false);
-    if (!copy) break;
-    const float x = engine::Random::Range(centre.x - 0.16f, centre.x + 0.16f);
-    const float z = engine::Random::Range(centre.z - 0.15f, centre.z + 0.15f);
-    copy->transform()->localPosition = {x, own.y, z};
-    copy->SetActive(true);
+  // One wave per wait, for as long as the routine runs (it is stopped, never ends by itself).
+  for (;;) {
+    co_await engine::WaitForSeconds(spawnwait);
+    const glm::vec3 own = transform()->position();
+    const glm::vec3 centre = point ? point->transform()->position() : own;
+    for (int i = 0; static_cast<float>(i) < numberofbots; ++i) {
+      GameObject* copy = SpawnCopy(Casltebots, own, false);
+      if (!copy) break;
+      const float x = engine::Random::Range(centre.x - 0.16f, centre.x + 0.16f);
+      const float z = engine::Random::Range(centre.z - 0.15f, centre.z + 0.15f);
+      copy->transform()->localPosition = {x, own.y, z};
+      copy->SetActive(true);
+    }
   }
-  wave_ = StartCoroutine(sendbots());
 }
