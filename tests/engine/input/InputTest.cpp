@@ -28,7 +28,7 @@ TEST(InputTest, PointerFlagsLastOneFrame) {
   auto* probe = engine::GameObject::Create("p")->AddComponent<Probe>();
   world.RunFrames(1);
   probe->frames.clear();
-  Input::PointerDown({100, 50});
+  Input::PointerDown({100, 50});  // a touch landing: no movement
   world.RunFrames(2);
   Input::PointerMove({130, 50});
   world.RunFrames(1);
