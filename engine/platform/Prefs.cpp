@@ -41,7 +41,9 @@ void PrefsStore::Load() {
     std::map<std::string, Value, std::less<>> loaded;
     for (auto& [key, entry] : doc.items()) {
       if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("key \"" + key + "\": expected {\"type\": value}");
-      auto& [type, v] = *entry.items().begin();
+      auto first = entry.begin();
+      const std::string& type = first.key();
+      const Json& v = first.value();
       if (type == kInt && v.is_number_integer()) {
         int64_t i = v.get<int64_t>();
         if (i < INT32_MIN || i > INT32_MAX) throw std::runtime_error("key \"" + key + "\": integer out of range");
