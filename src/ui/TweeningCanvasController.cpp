@@ -1,5 +1,7 @@
 #include "ui/TweeningCanvasController.h"
 
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
 
@@ -13,8 +15,22 @@ KV_DESCRIBE(TweeningCanvasController, "Kelvora.UI.TweeningCanvasController", eng
   type.Op("SwitchCanvas", &Self::SwitchCanvas);
 }
 
+namespace {
+
+// Objects switched on below `go`, by their own flags: while a copy of a template wakes, this
+// object's hooks run before its children are marked active in the hierarchy.
+void Collect(engine::GameObject* go, std::vector<TweeningCanvas*>& out) {
+  for (TweeningCanvas* c : go->GetComponents<TweeningCanvas>()) out.push_back(c);
+  for (engine::Transform* child : go->transform()->children())
+    if (child->gameObject()->activeSelf()) Collect(child->gameObject(), out);
+}
+
+}  // namespace
+
 void TweeningCanvasController::OnCreate() {
-  for (TweeningCanvas* canvas : gameObject()->GetComponentsInChildren<TweeningCanvas>()) {
+  std::vector<TweeningCanvas*> found;
+  Collect(gameObject(), found);
+  for (TweeningCanvas* canvas : found) {
     if (canvas->defaultCanvas) currentCanvas = canvas;
     auto [at, added] = tweeningCanvasDict.emplace(canvas->key, canvas);
     if (added) continue;

@@ -301,3 +301,69 @@ TEST_F(TweeningCanvasControllerTest, PopupAndCloseByKey) {
 }
 
 }  // namespace
+
+#include "engine/content/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Pointer.h"
+
+namespace {
+
+// A menu as content writes it: the buttons switch canvases through the controller.
+const char* kMenu = R"({
+  "name": "Menu", "id": "menu", "transform": {"type": "rect"},
+  "components": [{"type": "engine.UI.Canvas"}, {"type": "Kelvora.UI.TweeningCanvasController"}],
+  "children": [
+    {"name": "Main", "transform": {"type": "rect"},
+     "components": [{"type": "Kelvora.UI.TweeningCanvas", "fields": {
+       "key": "Main", "defaultCanvas": true, "contentGroup": {"ref": "mainContent"},
+       "animatingGroup": {"ref": "mainContent"}, "openAnimationType": "SCALE", "openStartValue": 0.5,
+       "openEase": "OutBack", "closeDuration": 0.25}}],
+     "children": [{"name": "Content", "id": "mainContent", "transform": {"type": "rect"},
+       "components": [{"type": "engine.UI.CanvasGroup"}],
+       "children": [{"name": "Settings", "transform": {"type": "rect", "sizeDelta": [200, 100]},
+         "components": [{"type": "engine.UI.Image"}, {"type": "engine.UI.Button", "fields": {"onClick": [
+           {"target": {"ref": "menu"}, "component": "Kelvora.UI.TweeningCanvasController",
+            "op": "SwitchCanvas", "arg": "Setting"}]}}]}]}]},
+    {"name": "Setting", "transform": {"type": "rect"},
+     "components": [{"type": "Kelvora.UI.TweeningCanvas", "fields": {
+       "key": "Setting", "contentGroup": {"ref": "settingContent"}, "openAnimationType": 6}}],
+     "children": [{"name": "Content", "id": "settingContent", "transform": {"type": "rect"},
+       "components": [{"type": "engine.UI.CanvasGroup"}],
+       "children": [{"name": "Back", "transform": {"type": "rect", "sizeDelta": [200, 100]},
+         "components": [{"type": "engine.UI.Image"}, {"type": "engine.UI.Button", "fields": {"onClick": [
+           {"target": {"ref": "menu"}, "component": "Kelvora.UI.TweeningCanvasController",
+            "op": "SwitchCanvas", "arg": "Main"}]}}]}]}]}
+  ]
+})";
+
+TEST(TweeningCanvasContentTest, AMenuFromContentSwitchesOnClicks) {
+  engine::testing::World world;
+  auto menuTemplate = engine::Template::Parse(engine::Json::parse(kMenu), "menu.json");
+  ASSERT_TRUE(menuTemplate);
+  EXPECT_TRUE(menuTemplate->problems().empty()) << menuTemplate->problems().front().message;
+  GameObject* menu = menuTemplate->Instantiate();
+  auto* controller = menu->GetComponent<TweeningCanvasController>();
+  ASSERT_EQ(controller->tweeningCanvasDict.size(), 2u);
+  TweeningCanvas* main = controller->tweeningCanvasDict.at("Main").get();
+  TweeningCanvas* setting = controller->tweeningCanvasDict.at("Setting").get();
+  EXPECT_EQ(controller->currentCanvas.get(), main);
+  EXPECT_EQ(main->openEase, engine::Ease::OutBack);
+  EXPECT_EQ(main->openAnimationType, Type::SCALE);
+  EXPECT_EQ(setting->openAnimationType, Type::AnchorPosY);
+  world.RunFrames(1);
+
+  EXPECT_FALSE(engine::ui::ClickButton("Menu/Setting/Content/Back")) << "hidden";
+  EXPECT_TRUE(engine::ui::ClickButton("Menu/Main/Content/Settings"));
+  world.RunSeconds(0.25f);
+  EXPECT_FALSE(engine::ui::ClickButton("Menu/Main/Content/Settings")) << "fading out: no input";
+  world.RunSeconds(0.5f);
+  EXPECT_EQ(controller->currentCanvas.get(), setting);
+  EXPECT_FALSE(main->contentGroup->gameObject()->activeSelf());
+  EXPECT_TRUE(engine::ui::ClickButton("Menu/Setting/Content/Back"));
+  world.RunSeconds(1.25f);  // 0.75 s of close, then the open's 0.5 s scale
+  EXPECT_EQ(controller->currentCanvas.get(), main);
+  EXPECT_EQ(main->contentGroup->transform()->localScale, glm::vec3(1.f)) << "the open scale animation ended";
+}
+
+}  // namespace
