@@ -1,4 +1,5 @@
 // `kelvora save dump|verify`: reads a save as the game would, for a given data folder and device.
+#include <filesystem>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -33,7 +34,14 @@ class SaveCommand : public Command {
   }
 
   int Run(const CommonOptions& common) override {
-    if (!common.dataDir.empty()) engine::Paths::SetPersistentDataPath(common.dataDir);
+    if (!common.dataDir.empty()) {
+      // A mistyped folder is reported, not created.
+      if (!std::filesystem::is_directory(common.dataDir)) {
+        std::cout << "no save: there is no folder \"" << common.dataDir << "\"\n";
+        return kMissing;
+      }
+      engine::Paths::SetPersistentDataPath(common.dataDir);
+    }
     const auto file = JsonSaver::GetSaveFilename();
     if (!engine::Files::Exists(file)) {
       std::cout << "no save at \"" << file.string() << "\"\n";

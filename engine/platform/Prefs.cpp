@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Files.h"
@@ -133,10 +134,23 @@ void PrefsStore::DeleteAll() {
 }
 
 namespace {
+// Saves what is unsaved at normal exit. The log may already be gone by then, so a failure goes
+// straight to stderr.
+struct GlobalStore {
+  std::unique_ptr<PrefsStore> store;
+  ~GlobalStore() {
+    if (!store) return;
+    try {
+      store->Save();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[error] preferences not saved: %s\n", e.what());
+    }
+    store->Discard();
+  }
+};
 std::unique_ptr<PrefsStore>& Global() {
-  // Destroyed at normal exit, which saves what is unsaved.
-  static std::unique_ptr<PrefsStore> store;
-  return store;
+  static GlobalStore global;
+  return global.store;
 }
 }  // namespace
 

@@ -276,6 +276,9 @@ TEST(SaveCommand, DumpAndVerifyExitCodes) {
   EXPECT_EQ(missing.code, 1) << missing.out;
   EXPECT_NE(missing.out.find("no save"), std::string::npos) << missing.out;
   EXPECT_EQ(RunKelvora("save dump " + dir + " --device-id test-device").code, 1);
+  const fs::path typo = world.dataDir() / "no" / "such";
+  EXPECT_EQ(RunKelvora("save verify --data-dir '" + typo.string() + "' --device-id test-device").code, 1);
+  EXPECT_FALSE(fs::exists(typo));
 
   GameSave save = Sample();
   EncryptedJsonSaver().Save(save);
