@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/json/Json.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/reflect/Codec.h"
@@ -37,7 +38,7 @@ void PrefsStore::Load() {
   if (!Files::Exists(file_)) return;
   try {
     std::string text = Files::ReadAllText(file_);
-    Json doc = Json::parse(text);
+    Json doc = ParseJson(text, file_.string());
     if (!doc.is_object()) throw std::runtime_error("expected an object of keys");
     std::map<std::string, Value, std::less<>> loaded;
     for (auto& [key, entry] : doc.items()) {
