@@ -11,7 +11,7 @@ namespace kelvora::app::frontend {
 
 namespace {
 
-enum class Side { None, Ui, Game };
+enum class Side { None, Ui, Game, Blocked };
 
 struct Op {
   enum Kind { Down, Move, Up } kind;
@@ -21,82 +21,70 @@ struct Op {
 }  // namespace
 
 struct PointerRouter::State {
-  std::vector<Op> queue;
+  std::vector<Op> ui;  // presses the UI took, dispatched in the next Deliver step
   Side side = Side::None;
   bool blocked = false;
-  bool pressed = false;  // between a Down and its Up as fed
-
-  void Apply(const Op& op) {
-    using engine::Input;
-    switch (op.kind) {
-      case Op::Down:
-        if (side != Side::None) break;  // a second down without an up: keep the first press
-        if (blocked) {
-          side = Side::None;
-          break;
-        }
-        if (UiHandlerAt(op.point)) {
-          side = Side::Ui;
-          Input::PointerMove(op.point);
-          engine::ui::PointerDown(op.point);
-        } else {
-          side = Side::Game;
-          Input::PointerDown(op.point);
-        }
-        break;
-      case Op::Move:
-        Input::PointerMove(op.point);
-        if (side == Side::Ui) engine::ui::PointerMove(op.point);
-        break;
-      case Op::Up:
-        if (side == Side::Ui) {
-          Input::PointerMove(op.point);
-          engine::ui::PointerUp(op.point);
-        } else if (side == Side::Game) {
-          Input::PointerUp(op.point);
-        }
-        side = Side::None;
-        break;
-    }
-  }
 };
 
 PointerRouter::PointerRouter(engine::Runtime& runtime) : state_(std::make_shared<State>()), runtime_(&runtime) {
+  engine::Input::Attach(runtime);
   std::weak_ptr<State> weak = state_;
   stage_ = runtime.AddStage(engine::FrameStage::Deliver, [weak] {
     auto s = weak.lock();
     if (!s) return;
     std::vector<Op> ops;
-    ops.swap(s->queue);
-    for (const Op& op : ops) s->Apply(op);
+    ops.swap(s->ui);
+    for (const Op& op : ops) {
+      if (op.kind == Op::Down) engine::ui::PointerDown(op.point);
+      else if (op.kind == Op::Move) engine::ui::PointerMove(op.point);
+      else engine::ui::PointerUp(op.point);
+    }
   });
-  // After our stage, so that the presses routed above are seen in this same frame.
-  engine::Input::Attach(runtime);
 }
 
 PointerRouter::~PointerRouter() {
   if (engine::Runtime::Current() == runtime_) runtime_->RemoveStage(stage_);
 }
 
+// The side is chosen when the press is fed, on the screen as it was last drawn: what the player saw.
 void PointerRouter::Down(glm::vec2 p) {
-  state_->pressed = true;
-  state_->queue.push_back({Op::Down, p});
+  State& s = *state_;
+  if (s.side != Side::None) return;  // a second press without a release: the first one stands
+  if (s.blocked) {
+    s.side = Side::Blocked;
+  } else if (UiHandlerAt(p)) {
+    s.side = Side::Ui;
+    engine::Input::PointerMove(p);
+    s.ui.push_back({Op::Down, p});
+  } else {
+    s.side = Side::Game;
+    engine::Input::PointerDown(p);
+  }
 }
 
-void PointerRouter::Move(glm::vec2 p) { state_->queue.push_back({Op::Move, p}); }
+void PointerRouter::Move(glm::vec2 p) {
+  engine::Input::PointerMove(p);
+  if (state_->side == Side::Ui) state_->ui.push_back({Op::Move, p});
+}
 
 void PointerRouter::Up(glm::vec2 p) {
-  state_->pressed = false;
-  state_->queue.push_back({Op::Up, p});
+  State& s = *state_;
+  if (s.side == Side::Ui) {
+    engine::Input::PointerMove(p);
+    s.ui.push_back({Op::Up, p});
+  } else if (s.side == Side::Game) {
+    engine::Input::PointerUp(p);
+  }
+  s.side = Side::None;
 }
 
 void PointerRouter::SetBlocked(bool blocked) {
   if (blocked == state_->blocked) return;
   state_->blocked = blocked;
-  if (blocked && state_->pressed) Up(engine::Input::mousePosition());
+  if (blocked && state_->side != Side::None && state_->side != Side::Blocked) Up(engine::Input::mousePosition());
 }
 
-bool PointerRouter::held() const { return state_->pressed; }
+bool PointerRouter::held() const { return state_->side != Side::None; }
 
 engine::Component* PointerRouter::UiHandlerAt(glm::vec2 p) {
   engine::GameObject* hit = engine::ui::Raycast(p);

@@ -1,8 +1,7 @@
 #pragma once
 // The primary pointer as the front end hands it on: a press that lands on a UI button or slider
 // goes to the UI's pointer dispatch (and so does the rest of that press); any other press reaches
-// the game through engine::Input. Presses are routed in the Deliver step of the next frame, ahead
-// of engine::Input's own step, so that both sides see a press in the same frame.
+// the game through engine::Input. Either side sees it in the next frame's Deliver step.
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace kelvora::app::frontend {
 
 class PointerRouter {
  public:
-  /// Hooks into `runtime` (and attaches engine::Input behind itself). Make it before the first frame.
+  /// Hooks into `runtime` and attaches engine::Input to it. Make it before the first frame.
   explicit PointerRouter(engine::Runtime& runtime);
   ~PointerRouter();
   PointerRouter(const PointerRouter&) = delete;
