@@ -9,7 +9,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "core/GameEvent.h"
 #include "gameplay/CannonController.h"
+#include "gameplay/DummyMain.h"
 
 namespace kelvora::app::frontend {
 
@@ -130,6 +132,13 @@ void AutoPlayer::BeforeFrame(float dt) {
     router_.Down(e->center());
     router_.Up(e->center());
     ++taps_;
+    idle_ = 0;
+    return;
+  }
+  // A main scene whose menu offers nothing to press: start the game as its play button would.
+  if (++idle_ >= 2 && engine::GameObject::FindObjectOfType<Kelvora::DummyMain>()) {
+    idle_ = 0;
+    Kelvora::Manager::GameEvent::GameStarted.Invoke();
   }
 }
 

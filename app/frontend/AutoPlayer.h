@@ -3,7 +3,8 @@
 // cannon fires) and sweeps it from side to side across the rail; once the level has ended, and
 // on menus and dialogs, it taps the button that moves the game on (next level, continue, play,
 // retry, claim, close), never one that shows a video or leaves for the menu. Everything it does
-// goes through the PointerRouter, as a player's mouse would.
+// goes through the PointerRouter, as a player's mouse would. On a main scene that offers no
+// button at all it starts the game as the menu's play button does (GameEvent.GameStarted).
 #include <string>
 
 #include <glm/glm.hpp>
@@ -53,6 +54,7 @@ class AutoPlayer {
   int completed_ = 0;
   int failed_ = 0;
   int taps_ = 0;
+  int idle_ = 0;  // tap rounds with nothing to tap
 };
 
 }  // namespace kelvora::app::frontend

@@ -284,8 +284,12 @@ void PhysicsWorld::Step() {
 
 namespace {
 void Notify(GameObject* self, GameObject* other) {
-  // A snapshot: a handler may add components to its own object.
+  // A snapshot: a handler may add components to its own object. Kept between calls, and taken
+  // out while in use in case a handler ever steps the world again.
+  thread_local std::vector<Component*> scratch;
   std::vector<Component*> targets;
+  targets.swap(scratch);
+  targets.clear();
   for (auto& c : self->components()) targets.push_back(c.get());
   for (Component* c : targets) {
     if (!c->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
@@ -295,6 +299,7 @@ void Notify(GameObject* self, GameObject* other) {
       Log::Error("OnTriggerEnter of " + c->GetType().name + " on \"" + self->name() + "\": " + e.what());
     }
   }
+  targets.swap(scratch);
 }
 }  // namespace
 

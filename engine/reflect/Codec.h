@@ -173,10 +173,11 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
       v = static_cast<T>(j.get<int64_t>());
       return;
     }
-    if (j.is_string() && EnumNames<T>::names) {
+    const char* const* names = EnumNames<T>::names;  // an array in specialisations, null otherwise
+    if (j.is_string() && names) {
       const std::string s = j.get<std::string>();
-      for (int i = 0; EnumNames<T>::names[i]; ++i)
-        if (s == EnumNames<T>::names[i]) {
+      for (int i = 0; names[i]; ++i)
+        if (s == names[i]) {
           v = static_cast<T>(i);
           return;
         }

@@ -329,7 +329,13 @@ void TweenManager::Advance(float gameDelta, float realDelta) {
   // Only the tweens alive when the pass began; new ones wait in the pending list.
   const size_t n = hot_.size();
   Hot* hot = hot_.data();
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
+    // Targets are scattered over the heap: ask for them a few tweens ahead.
+    if (i + kAhead < n) {
+      __builtin_prefetch(hot[i + kAhead].token);
+      __builtin_prefetch(hot[i + kAhead].field, 1);
+    }
     Hot& h = hot[i];
     if (h.flags & kDead) continue;
     if (!h.token->object) {  // the target has gone: the tween goes with it, silently
