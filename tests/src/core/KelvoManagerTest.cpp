@@ -105,7 +105,7 @@ TEST_F(KelvoManagerTest, SecondManagerDestroysItselfAndLeavesTheFirst) {
   auto* first = manager();
   world.runtime().scenes().SetBuildList({
       {"Start", [] {}},
-      {"Main", [this] { AddManager(MakeSettings(), "Second"); }},
+      {"Main", [] { AddManager(MakeSettings(), "Second"); }},
   });
   world.runtime().scenes().LoadScene("Main");
   world.RunFrames(1);
