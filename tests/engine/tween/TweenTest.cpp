@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/tween/Shortcuts.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ class TweenTest : public ::testing::Test {
 TEST_F(TweenTest, RunsFromTheValueAtItsStartAfterTheDelay) {
   Tween t = FloatTo(10, 1).SetDelay(0.5f);
   world.RunFrames(1);
+  EXPECT_TRUE(steps.empty()) << "still waiting for its delay";
   value = 2;  // changed during the delay: the tween starts from here
   world.RunFrames(1);
   EXPECT_EQ(steps, std::vector<std::string>{"start"});
@@ -123,6 +126,16 @@ TEST_F(TweenTest, KillWithAndWithoutCompleting) {
   EXPECT_EQ(steps, (std::vector<std::string>{"start", "complete"}));
   completed.Kill(true);
   EXPECT_EQ(steps.size(), 2u) << "a finished tween ignores a second kill";
+
+  // An endless one completes at the end of the loop it is in: on its way back, where it began.
+  steps.clear();
+  value = 0;
+  Tween endless = FloatTo(10, 1).SetLoops(-1, LoopType::Yoyo);
+  world.RunFrames(5);
+  EXPECT_FLOAT_EQ(value, 7.5f);
+  endless.Kill(true);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"start", "complete"}));
 }
 
 TEST_F(TweenTest, DiesWithItsTargetWithoutRunningItsSteps) {
@@ -159,6 +172,74 @@ TEST_F(TweenTest, StepsMayStartAndKillTweensWhileTweensAdvance) {
   EXPECT_FLOAT_EQ(second, 0.5f);
   world.RunFrames(3);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "victim"), 2) << "the victim advanced until it was killed";
+}
+
+TEST_F(TweenTest, StepsMayKillTweensLaterInThePassAndThemselves) {
+  float other = 0;
+  Tween second, selfKilled;
+  Tween first = tweens::Call(go, 0.25f, [&] {
+    steps.push_back("first");
+    second.Kill(true);  // not reached yet in this pass: it starts and completes here
+    tweens::Call(go, 0, [&] { steps.push_back("never"); }).Kill();
+  });
+  second = tweens::Float(go, [&] { return other; }, [&](float v) { other = v; }, 4, 1)
+               .OnStart([&] { steps.push_back("second start"); })
+               .OnComplete([&] { steps.push_back("second complete"); });
+  selfKilled = tweens::Float(go, [this] { return value; }, [this](float v) { value = v + 1; }, 10, 1)
+                   .OnStart([&] {
+                     steps.push_back("self start");
+                     selfKilled.Kill();
+                   })
+                   .OnComplete([&] { steps.push_back("self complete"); });
+  world.RunFrames(6);
+  EXPECT_EQ(steps, (std::vector<std::string>{"first", "second start", "second complete", "self start"}));
+  EXPECT_EQ(other, 4);
+  EXPECT_EQ(value, 0) << "killed in its own start step, it never wrote";
+  EXPECT_EQ(engine::TweenManager::Current()->activeCount(), 0);
+  EXPECT_FALSE(first.IsPlaying());
+}
+
+TEST_F(TweenTest, EveryKindOfValueGoesHalfwayThenToItsEnd) {
+  auto* ui = GameObject::Create("panel", nullptr, true);
+  auto* image = ui->AddComponent<engine::ui::Image>();
+  auto* rt = ui->rectTransform();
+  glm::vec2 v2(0.f);
+  glm::vec3 v3(0.f);
+  engine::Color colour = engine::Color::White();
+  using Floats = std::vector<float>;
+  struct Case {
+    const char* name;
+    std::function<Tween()> start;
+    std::function<Floats()> read;
+    Floats mid, end;
+  };
+  auto rgba = [](engine::Color c) { return Floats{c.r, c.g, c.b, c.a}; };
+  auto xyz = [](glm::vec3 v) { return Floats{v.x, v.y, v.z}; };
+  const std::vector<Case> cases = {
+      {"vector2", [&] { return tweens::Vector2(go, [&] { return v2; }, [&](glm::vec2 v) { v2 = v; }, {2, -4}, 1); },
+       [&] { return Floats{v2.x, v2.y}; }, {1, -2}, {2, -4}},
+      {"vector3", [&] { return tweens::Vector3(go, [&] { return v3; }, [&](glm::vec3 v) { v3 = v; }, {2, 4, 6}, 1); },
+       [&] { return xyz(v3); }, {1, 2, 3}, {2, 4, 6}},
+      {"colour", [&] { return tweens::Colour(go, [&] { return colour; }, [&](engine::Color c) { colour = c; }, engine::Color::Clear(), 1); },
+       [&] { return rgba(colour); }, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 0}},
+      {"image alpha", [&] { return tweens::Alpha(image, 0, 1); }, [&] { return rgba(image->color); }, {1, 1, 1, 0.5f}, {1, 1, 1, 0}},
+      {"image colour", [&] { return tweens::Colour(image, engine::Color{0, 1, 0, 1}, 1); }, [&] { return rgba(image->color); },
+       {0.5f, 1, 0.5f, 0.5f}, {0, 1, 0, 1}},  // from the alpha 0 left by the case above
+      {"scale per axis", [&] { return tweens::Scale(rt, glm::vec3(3, 5, 7), 1); }, [&] { return xyz(rt->localScale); },
+       {2, 3, 4}, {3, 5, 7}},
+      {"move", [&] { return tweens::Move(rt, glm::vec3(2, 2, -2), 1); }, [&] { return xyz(rt->localPosition); },
+       {1, 1, -1}, {2, 2, -2}},
+      {"anchor", [&] { return tweens::Anchor(rt, {10, 20}, 1); },
+       [&] { return Floats{rt->anchoredPosition.x, rt->anchoredPosition.y}; }, {5, 10}, {10, 20}},
+  };
+  for (const Case& c : cases) {
+    Tween t = c.start().SetEase(Ease::Linear);
+    world.RunFrames(2);
+    EXPECT_EQ(c.read(), c.mid) << c.name;
+    world.RunFrames(2);
+    EXPECT_EQ(c.read(), c.end) << c.name;
+    EXPECT_FALSE(t.IsPlaying()) << c.name;
+  }
 }
 
 TEST_F(TweenTest, RotationAboutZ) {

@@ -110,8 +110,10 @@ TEST_F(UiTest, GroupsCombine) {
   g2->ignoreParentGroups = true;
   EXPECT_FLOAT_EQ(ui::CombinedGroups(inner).alpha, 0.5f);
   EXPECT_TRUE(ui::CombinedGroups(inner).interactable);
-  g1->SetEnabled(false);
   g2->ignoreParentGroups = false;
+  g1->blocksRaycasts = false;
+  EXPECT_FALSE(ui::CombinedGroups(inner).blocksRaycasts) << "a group above that lets the pointer through";
+  g1->SetEnabled(false);
   EXPECT_FLOAT_EQ(ui::CombinedGroups(inner).alpha, 0.5f) << "a disabled group has no effect";
 }
 
@@ -223,6 +225,17 @@ TEST_F(UiTest, SlidersFollowThePointer) {
   EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.85f);
   slider->SetValue(-12);
   EXPECT_EQ(seen.size(), 3u) << "no notification without a change";
+  // Dragging needs an interactable slider under interactable groups.
+  auto* group = go->AddComponent<ui::CanvasGroup>();
+  group->interactable = false;
+  ui::PointerDown({540, 360});
+  ui::PointerUp({540, 360});
+  EXPECT_EQ(slider->value(), -12);
+  group->interactable = true;
+  slider->interactable = false;
+  ui::Tap({540, 360});
+  EXPECT_EQ(slider->value(), -12);
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 }  // namespace

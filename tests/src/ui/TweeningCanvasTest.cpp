@@ -7,8 +7,12 @@
 #include "audio/AudioPlayer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
+#include "engine/content/Template.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Pointer.h"
 #include "ui/TweeningCanvas.h"
 #include "ui/TweeningCanvasController.h"
 
@@ -186,6 +190,20 @@ TEST_F(TweeningCanvasTest, TheCloseWaitsForItsAnimation) {
   EXPECT_EQ(notes.back(), "46 closed");
 }
 
+TEST_F(TweeningCanvasTest, RunsOnUnscaledTime) {
+  Screen s = Make("Paused");
+  s.canvas->openAnimationType = Type::FADE;
+  world.RunFrames(1);
+  engine::Time::timeScale = 0;
+  s.canvas->Open(Noting("opened"));
+  world.RunFrames(30);
+  EXPECT_EQ(notes.back(), "16 opened");
+  EXPECT_EQ(s.anim->alpha, 1) << "the animation ran too";
+  s.canvas->Close(Noting("closed"));
+  world.RunFrames(45);
+  EXPECT_EQ(notes.back(), "76 closed");
+}
+
 TEST_F(TweeningCanvasTest, SoundsGoThroughTheAudioPlayerWhenThereIsOne) {
   Screen s = Make("Main");
   s.canvas->openSFX = s.canvas->closeSFX = true;
@@ -301,11 +319,6 @@ TEST_F(TweeningCanvasControllerTest, PopupAndCloseByKey) {
 }
 
 }  // namespace
-
-#include "engine/content/Template.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Pointer.h"
 
 namespace {
 
