@@ -25,7 +25,9 @@ KV_DESCRIBE(DummyGame, "Kelvora.DummyGame", engine::Component) {
   type.Op("ShowToast", &DummyGame::ShowToast);
 }
 
-KV_DESCRIBE(DummyMain, "Kelvora.DummyMain", engine::Component) {}
+KV_DESCRIBE(DummyMain, "Kelvora.DummyMain", engine::Component) {
+  type.Op("OnGameStarted", &DummyMain::OnGameStarted);
+}
 
 void DummyGame::OnStart() { setupStage(); }
 
