@@ -92,6 +92,12 @@ TEST_F(CannonTest, DragClampsTheStepAndTheRail) {
   MoveBy(-2000.f);  // one step of 0.2 per frame at most, also to the left
   world.RunFrames(1);
   EXPECT_FLOAT_EQ(cannon->A, -0.2f);
+  for (int i = 0; i < 20; ++i) {
+    MoveBy(-40.f);
+    world.RunFrames(1);
+  }
+  EXPECT_LT(cannon->direction.x, -1.13f);
+  EXPECT_FLOAT_EQ(x(), -1.13f);
 }
 
 TEST_F(CannonTest, AfterTheEndNothingFiresOrMoves) {
@@ -113,21 +119,36 @@ TEST_F(CannonTest, ShotsPlayPopThroughTheSoundManager) {
   auto* go = GameObject::Create("Audio");
   go->SetActive(false);
   auto* audio = go->AddComponent<AudioManager>();
+  auto mixer = engine::AudioMixer::Create("Crowd");
+  audio->mixerGroup = mixer->GroupHandle(mixer->AddGroup("SFX"));
   Sound pop;
   pop.name = "pop";
+  pop.clip = engine::AudioClip::Create("pop", 1, 8000, std::vector<float>(8000, 0.1f));
+  pop.loop = true;
+  pop.mixerGroup = mixer->GroupHandle(mixer->master());  // not consulted
   audio->sounds.push_back(pop);
   go->SetActive(true);
   ASSERT_EQ(AudioManager::instance.get(), audio);
-  ASSERT_TRUE(audio->sounds[0].source);
+  engine::AudioSource* source = audio->sounds[0].source.get();
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->clip(), pop.clip);
+  EXPECT_TRUE(source->loop());
+  EXPECT_EQ(source->outputAudioMixerGroup(), audio->mixerGroup);
   Press();
   world.RunFrames(1);
-  const float volume = audio->sounds[0].source->volume();
-  const float pitch = audio->sounds[0].source->pitch();
+  EXPECT_TRUE(source->isPlaying());
+  const float volume = source->volume();
+  const float pitch = source->pitch();
   EXPECT_GE(volume, 0.75f * 0.95f);
   EXPECT_LE(volume, 0.75f * 1.05f);
   EXPECT_GE(pitch, 0.95f);
   EXPECT_LE(pitch, 1.05f);
   EXPECT_EQ(world.CountLog(engine::LogLevel::Warning, "not found"), 0);
+  // Pausing draws a new volume and pitch too.
+  audio->Pause("pop");
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_NE(source->volume(), volume);
+  EXPECT_NE(source->pitch(), pitch);
   audio->Play("boom");
   EXPECT_EQ(world.CountLog(engine::LogLevel::Warning, "Sound: boom not found!"), 1);
   // A second manager (a scene holding one loaded again) goes; the first stays.

@@ -1,5 +1,6 @@
 #include "CrowdFixture.h"
 
+#include "engine/physics/Collider.h"
 #include "engine/render/WorldText.h"
 #include "gameplay/AttackBot.h"
 #include "gameplay/BlueBots.h"
@@ -62,6 +63,63 @@ TEST_F(CrowdTest, ALaunchedBotThroughAGateLeavesThreeExtraBots) {
   }
 }
 
+// What a launched or extra bot does on touching each kind of object, placed right on it.
+TEST_F(CrowdTest, BotContactTable) {
+  struct Case {
+    const char* bot;
+    const char* other;
+    bool botStays, otherStays;
+    int extraBots;
+    const char* counter;  // the other's label afterwards, when it has one
+  };
+  const Case cases[] = {
+      {"BlueBot", "Castle", false, true, 0, "4"},   {"Bot", "Castle", false, true, 0, "4"},
+      {"BlueBot", "Mid", false, true, 0, "4"},      {"Bot", "Mid", false, true, 0, "4"},
+      {"BlueBot", "RedBot", false, false, 0, ""},   {"Bot", "RedBot", false, false, 0, ""},
+      {"BlueBot", "killWall", false, true, 0, ""},  {"Bot", "killWall", false, true, 0, ""},
+      {"BlueBot", "Wall", true, true, 2, "+2"},     {"Bot", "Wall", true, true, 0, "+2"},
+      {"BlueBot", "Untagged", true, true, 0, ""},   {"Bot", "Untagged", true, true, 0, ""},
+  };
+  const glm::vec3 at{0, 0, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bot) + " on " + c.other);
+    const std::string tag = c.other;
+    GameObject* other = nullptr;
+    if (tag == "Castle") {
+      other = QuietCastle(at.z, 5)->gameObject();
+    } else if (tag == "Mid") {
+      other = Spawn("templates/crowd/Block.json", at);
+      other->GetComponent<MidBlocks>()->blockpower = 5;
+    } else if (tag == "RedBot") {
+      other = Spawn("templates/crowd/RedBot.json", at);
+    } else if (tag == "Wall") {
+      other = MakeGate(ASMD::Add, 2, at)->gameObject();
+    } else {
+      other = GameObject::Create(tag);
+      other->SetTag(tag);
+      other->transform()->localPosition = at;
+      other->AddComponent<engine::BoxCollider>();
+    }
+    engine::Ref<GameObject> otherRef = other;
+    const bool extra = std::string(c.bot) == "Bot";
+    engine::Ref<GameObject> bot = Spawn(std::string("templates/crowd/") + c.bot + ".json", at);
+    world.RunFrames(4);
+    EXPECT_EQ(static_cast<bool>(bot), c.botStays);
+    EXPECT_EQ(static_cast<bool>(otherRef), c.otherStays);
+    EXPECT_EQ(Count<Bot>() - (extra && c.botStays ? 1 : 0), c.extraBots);
+    if (otherRef && *c.counter) {
+      auto* label = otherRef->GetComponentInChildren<engine::WorldText>();
+      ASSERT_TRUE(label);
+      EXPECT_EQ(label->text, c.counter);
+    }
+    EXPECT_TRUE(fails.empty());
+    EXPECT_EQ(completes, 0);
+    for (GameObject* go : GameObject::AllObjects())
+      if (!go->transform()->parent()) engine::Destroy(go);
+    world.RunFrames(1);
+  }
+}
+
 TEST_F(CrowdTest, BlocksCountDownIntoNegativesAndStay) {
   QuietCastle(12.f);
   GameObject* blockObject = Spawn("templates/crowd/Block.json", {0, 0, 3});
@@ -98,6 +156,11 @@ TEST_F(CrowdTest, ACastleOfPowerOneFallsOnOneBot) {
   EXPECT_EQ(Count<Bot>(), 0);
   EXPECT_EQ(castle->casltepower, 0);
   EXPECT_EQ(completes, 1);
+  // The end is reported: a defender reaching the cannon now loses nothing.
+  Spawn("templates/crowd/RedBot.json", {0, 0, 0.5f});
+  world.RunSeconds(1.f);
+  EXPECT_EQ(Count<AttackBot>(), 0);
+  EXPECT_TRUE(fails.empty());
 }
 
 TEST_F(CrowdTest, TwoCastlesEachReportTheSecondStopsTheCannon) {

@@ -49,6 +49,9 @@ class PlayTest : public CrowdTest, public ::testing::WithParamInterface<const ch
 TEST_P(PlayTest, WonWithin120Seconds) {
   const Result r = Play(GetParam(), 120.f);
   EXPECT_TRUE(r.won) << (r.lost ? "lost after " : "still playing after ") << r.seconds << " s";
+  // The levels are tuned to last 20 to 60 seconds for a steady player.
+  EXPECT_GE(r.seconds, 20.f);
+  EXPECT_LE(r.seconds, 60.f);
   // Every castle fell, each reporting a completed level.
   int castles = 0;
   for (Caslte* c : engine::GameObject::FindObjectsOfType<Caslte>()) {
