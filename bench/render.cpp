@@ -20,7 +20,10 @@ void BM_RenderCrowd(benchmark::State& state) {
   engine::Assets::SetRoot(KELVORA_SOURCE_DIR "/content");
   engine::Runtime runtime;
   kelvora::app::render::BuildCrowdField(bots);
-  kelvora::app::render::BuildHud();
+  if (!kelvora::app::render::BuildInGameCanvas()) {
+    state.SkipWithError("no in-game canvas in scenes/Game.json");
+    return;
+  }
   kelvora::app::render::Offscreen offscreen(540, 960);
   if (!offscreen.ok()) {
     state.SkipWithError("no software renderer");

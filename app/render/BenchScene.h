@@ -1,8 +1,6 @@
 #pragma once
-// Scenes for the renderer's benchmark and tests: a crowd level full of bots, and a HUD canvas
-// like the in-game one. They are only drawn, never played.
-#include <string>
-
+// Scenes for the renderer's benchmark and tests: a crowd level full of bots, and the in-game
+// canvas. They are only drawn, never played.
 namespace engine {
 class GameObject;
 }
@@ -13,8 +11,8 @@ namespace kelvora::app::render {
 /// with `bots` blue and red bots spread over the lanes. Needs a current runtime.
 engine::GameObject* BuildCrowdField(int bots, unsigned seed = 7);
 
-/// A canvas with a level label, a progress bar, a coin counter and a pause button. `label` is
-/// the level label's text (Chinese works: the CJK font steps in).
-engine::GameObject* BuildHud(const std::string& label = "Level 1-1");
+/// The game scene's in-game canvas (scenes/Game.json under the content root) without the rest of
+/// that scene; null when the scene does not load or has none.
+engine::GameObject* BuildInGameCanvas();
 
 }  // namespace kelvora::app::render
