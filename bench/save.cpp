@@ -117,6 +117,26 @@ void BM_LoadFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond);
 
+// Where the time goes: the record to text and back, without key, cipher or file.
+void BM_ToJson(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(engine::ToJson(S().record));
+}
+BENCHMARK(BM_ToJson)->Unit(benchmark::kMillisecond);
+
+void BM_FromJson(benchmark::State& state) {
+  for (auto _ : state) {
+    GameSave loaded;
+    engine::FromJsonOverwrite(S().json, loaded);
+    benchmark::DoNotOptimize(loaded.prefDictionary.size());
+  }
+}
+BENCHMARK(BM_FromJson)->Unit(benchmark::kMillisecond);
+
+void BM_ParseOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::ordered_json::parse(S().json));
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
 class Recorder : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ms;

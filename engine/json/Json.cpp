@@ -45,11 +45,15 @@ std::string DumpJson(const Json& value) {
   try {
     return value.dump();
   } catch (const Json::type_error& e) {
-    throw JsonError(std::string("cannot write JSON: a text is not valid UTF-8 (") + e.what() + ")");
+    detail::FailToWrite(e);
   }
 }
 
 namespace detail {
+void FailToWrite(const Json::type_error& e) {
+  throw JsonError(std::string("cannot write JSON: a text is not valid UTF-8 (") + e.what() + ")");
+}
+
 void ReadRecord(const TypeInfo& type, void* self, std::string_view text, std::string_view source) {
   Json doc = ParseJson(text, source);
   ReadContext ctx;

@@ -42,12 +42,20 @@ std::string DumpJson(const Json& value);
 
 namespace detail {
 void ReadRecord(const TypeInfo& type, void* self, std::string_view text, std::string_view source);
+[[noreturn]] void FailToWrite(const Json::type_error& e);
 }
 
-/// The record as compact JSON (runs its before-writing hook).
+/// The record as compact JSON (runs its before-writing hook): the text DumpJson gives for its
+/// tree, written straight out.
 template <Described T>
 std::string ToJson(const T& record) {
-  return DumpJson(Codec<T>::Write(record));
+  std::string out;
+  try {
+    Codec<T>::WriteText(record, out);
+  } catch (const Json::type_error& e) {
+    detail::FailToWrite(e);
+  }
+  return out;
 }
 
 /// Fills the fields of `record` that `text` holds, then runs its after-reading hook.

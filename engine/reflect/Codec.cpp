@@ -66,6 +66,54 @@ void Codec<Color>::Read(Color& v, const Json& j, ReadContext& c) {
   c.Fail("expected a colour: [r, g, b, a] in 0..1 or \"#RRGGBB\"");
 }
 
+void AppendJsonString(std::string_view text, std::string& out) {
+  // Plain printable ASCII goes as it is; anything else takes the library's escaping, so the text
+  // and the errors match dump() exactly.
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+      out += Json(std::string(text)).dump();
+      return;
+    }
+  }
+  out += '"';
+  out.append(text);
+  out += '"';
+}
+
+void AppendJsonNumber(double v, std::string& out) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+}
+
+namespace {
+void AppendFieldsText(const TypeInfo& type, const void* self, std::string& out, bool& first) {
+  if (type.base) AppendFieldsText(*type.base, self, out, first);
+  for (const Field& f : type.fields) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(f.name, out);
+    out += ':';
+    if (f.writeText)
+      f.writeText(self, out);
+    else
+      out += f.write(self).dump();
+  }
+}
+}  // namespace
+
+void WriteFieldsText(const TypeInfo& type, const void* self, std::string& out) {
+  out += '{';
+  bool first = true;
+  AppendFieldsText(type, self, out, first);
+  out += '}';
+}
+
 Json WriteFields(const TypeInfo& type, const void* self) {
   Json out = Json::object();
   for (const Field* f : type.AllFields()) out[f->name] = f->write(self);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -88,9 +89,29 @@ struct Codec;  // specialise for every field type
 template <class T>
 concept Described = requires { T::StaticType(); };
 
+/// Codecs that can write their compact JSON text straight into a string offer
+/// `static void WriteText(const T&, std::string&)`; its text is exactly `Write(v).dump()`.
+template <class T>
+concept WritesText = requires(const T& v, std::string& out) { Codec<T>::WriteText(v, out); };
+
+/// Appends the compact JSON text of `v`, without a tree where the codec can.
+template <class T>
+void AppendJson(const T& v, std::string& out) {
+  if constexpr (WritesText<T>)
+    Codec<T>::WriteText(v, out);
+  else
+    out += Codec<T>::Write(v).dump();
+}
+
+/// Appends a JSON string; throws Json::type_error on text that is not UTF-8, as dump() does.
+void AppendJsonString(std::string_view text, std::string& out);
+/// Appends a JSON number for a double (null when not finite), in the form dump() gives it.
+void AppendJsonNumber(double v, std::string& out);
+
 template <>
 struct Codec<bool> {
   static Json Write(const bool& v) { return v; }
+  static void WriteText(const bool& v, std::string& out) { out += v ? "true" : "false"; }
   static void Read(bool& v, const Json& j, ReadContext& c) {
     if (!j.is_boolean()) c.Fail("expected true or false, found " + std::string(j.type_name()));
     v = j.get<bool>();
@@ -100,6 +121,12 @@ struct Codec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Json Write(const T& v) { return v; }
+  static void WriteText(const T& v, std::string& out) {
+    char buf[24];
+    auto r = std::is_signed_v<T> ? std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v))
+                                 : std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v));
+    out.append(buf, r.ptr);
+  }
   static void Read(T& v, const Json& j, ReadContext& c) {
     if (j.is_number_integer() || j.is_number_unsigned()) {
       auto wide = j.is_number_unsigned() ? static_cast<long double>(j.get<uint64_t>())
@@ -119,10 +146,15 @@ struct Codec<float> {
   // The shortest text that reads back to the same float, so 0.1f is written as 0.1.
   static Json Write(const float& v) {
     if (!std::isfinite(v)) return nullptr;
+    return AsDouble(v);
+  }
+  static void WriteText(const float& v, std::string& out) { AppendJsonNumber(std::isfinite(v) ? AsDouble(v) : v, out); }
+  /// The double whose shortest text reads back to `v` through a double.
+  static double AsDouble(float v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
-    *r.ptr = 0;
-    double shortest = std::strtod(buf, nullptr);
+    double shortest = 0;
+    std::from_chars(buf, r.ptr, shortest);
     // Text -> double -> float can round twice and land on a neighbour (7.038531e-26f does);
     // the float's exact value as a double always reads back.
     return static_cast<float>(shortest) == v ? shortest : static_cast<double>(v);
@@ -139,6 +171,7 @@ struct Codec<float> {
 template <>
 struct Codec<double> {
   static Json Write(const double& v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+  static void WriteText(const double& v, std::string& out) { AppendJsonNumber(v, out); }
   static void Read(double& v, const Json& j, ReadContext& c) {
     if (!j.is_number()) c.Fail("expected a number, found " + std::string(j.type_name()));
     v = j.get<double>();
@@ -148,6 +181,7 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
   static Json Write(const std::string& v) { return v; }
+  static void WriteText(const std::string& v, std::string& out) { AppendJsonString(v, out); }
   static void Read(std::string& v, const Json& j, ReadContext& c) {
     if (j.is_null()) {
       v.clear();
@@ -168,6 +202,7 @@ struct EnumNames {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Json Write(const T& v) { return static_cast<int64_t>(v); }
+  static void WriteText(const T& v, std::string& out) { Codec<int64_t>::WriteText(static_cast<int64_t>(v), out); }
   static void Read(T& v, const Json& j, ReadContext& c) {
     if (j.is_number_integer()) {
       v = static_cast<T>(j.get<int64_t>());
@@ -187,6 +222,18 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   }
 };
 
+template <class List>
+void WriteListText(const List& list, std::string& out) {
+  out += '[';
+  bool first = true;
+  for (const auto& e : list) {
+    if (!first) out += ',';
+    first = false;
+    AppendJson<typename List::value_type>(e, out);
+  }
+  out += ']';
+}
+
 template <class T>
 struct Codec<std::vector<T>> {
   static Json Write(const std::vector<T>& v) {
@@ -194,6 +241,7 @@ struct Codec<std::vector<T>> {
     for (const auto& e : v) out.push_back(Codec<T>::Write(e));
     return out;
   }
+  static void WriteText(const std::vector<T>& v, std::string& out) { WriteListText(v, out); }
   static void Read(std::vector<T>& v, const Json& j, ReadContext& c) {
     if (j.is_null()) {
       v.clear();
@@ -216,6 +264,7 @@ struct Codec<std::array<T, N>> {
     for (const auto& e : v) out.push_back(Codec<T>::Write(e));
     return out;
   }
+  static void WriteText(const std::array<T, N>& v, std::string& out) { WriteListText(v, out); }
   static void Read(std::array<T, N>& v, const Json& j, ReadContext& c) {
     if (!j.is_array() || j.size() != N) c.Fail("expected a list of " + std::to_string(N) + " values");
     for (size_t i = 0; i < N; ++i) {
@@ -260,6 +309,8 @@ struct Codec<Color> {
 
 /// Writes every described field of `self` (base first) into a JSON object.
 Json WriteFields(const TypeInfo& type, const void* self);
+/// The same object as compact text, appended to `out`.
+void WriteFieldsText(const TypeInfo& type, const void* self, std::string& out);
 /// Reads the keys of `j` into `self`: a missing key leaves its field as it was, an unknown one is
 /// ignored unless `strict` (content files, where an unknown field is a mistake worth naming).
 void ReadFields(const TypeInfo& type, void* self, const Json& j, ReadContext& c, bool strict = false);
@@ -270,6 +321,10 @@ struct Codec<T> {
   static Json Write(const T& v) {
     if (T::StaticType().beforeWrite) T::StaticType().beforeWrite(const_cast<T*>(&v));
     return WriteFields(T::StaticType(), &v);
+  }
+  static void WriteText(const T& v, std::string& out) {
+    if (T::StaticType().beforeWrite) T::StaticType().beforeWrite(const_cast<T*>(&v));
+    WriteFieldsText(T::StaticType(), &v, out);
   }
   static void Read(T& v, const Json& j, ReadContext& c) {
     if (j.is_null()) return;

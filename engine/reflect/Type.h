@@ -31,6 +31,8 @@ struct Operation {
 struct Field {
   std::string name;
   std::function<Json(const void* self)> write;
+  /// Appends the same text as `write(self).dump()`, without building the tree (records saved often).
+  std::function<void(const void* self, std::string& out)> writeText;
   std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
   /// Reads `value` into a scratch value of the field's type: content validation, no instance needed.
   std::function<void(const Json& value, ReadContext& ctx)> check;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,22 @@ struct Outer {
 };
 }  // namespace
 
+namespace {
+// Field types whose text is written straight out, and some that go through the tree.
+struct Mixed {
+  KV_RECORD(Mixed)
+  double precise = 0;
+  uint8_t small = 0;
+  int64_t big = 0;
+  std::vector<double> values;
+  std::vector<std::vector<int>> grid;
+  std::vector<std::string> words;
+  glm::vec2 at{0, 0};
+  Color tint;
+  Outer outer;
+};
+}  // namespace
+
 KV_DESCRIBE_RECORD(Inner, "test.json.Inner") { type.Field("count", &Inner::count).Field("label", &Inner::label); }
 KV_DESCRIBE_RECORD(Outer, "test.json.Outer") {
   type.Field("id", &Outer::id)
@@ -70,6 +87,67 @@ TEST(Json, WritesFieldsInDeclarationOrderCompactly) {
             R"(","shade":7,"numbers":[1,-2],"pair":[1.0,2.0],"inner":{"count":1,"label":"in"},)"
             R"("list":[{"count":1,"label":"in"}],"total":2})");
   EXPECT_EQ(o.beforeWrites, 1);
+}
+
+KV_DESCRIBE_RECORD(Mixed, "test.json.Mixed") {
+  type.Field("precise", &Mixed::precise)
+      .Field("small", &Mixed::small)
+      .Field("big", &Mixed::big)
+      .Field("values", &Mixed::values)
+      .Field("grid", &Mixed::grid)
+      .Field("words", &Mixed::words)
+      .Field("at", &Mixed::at)
+      .Field("tint", &Mixed::tint)
+      .Field("outer", &Mixed::outer);
+}
+
+// ToJson writes its text without the tree; it must be the very text the tree dumps.
+TEST(Json, TextIsTheTreesTextForEveryFieldType) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(Mixed&)> fill;
+  };
+  const Case cases[] = {
+      {"defaults", [](Mixed&) {}},
+      {"numbers",
+       [&](Mixed& m) {
+         m.precise = 0.1;
+         m.small = 255;
+         m.big = std::numeric_limits<int64_t>::min();
+         m.outer.id = -1;
+         m.outer.ratio = 7.038531e-26f;
+         m.outer.pair = {nan, -inf};
+         m.outer.numbers = {0, std::numeric_limits<int>::max()};
+         m.at = {1e-10f, 3.4028235e38f};
+         m.tint = {0.2f, 1, 0, 0.5f};
+       }},
+      {"texts and escapes",
+       [](Mixed& m) {
+         m.words = {"", "plain", "q\"uote", "back\\slash", "tab\tnew\nline\r", std::string("nul\0x", 5), "\x01\x1f\x7f",
+                    "\xE4\xBD\xA0\xE5\xA5\xBD", "\xF0\x9F\x98\x80", "</script>"};
+         m.outer.name = "\"";
+         m.outer.list = {Inner{}, Inner{}};
+         m.outer.list[1].label = "\xC3\xA9";
+       }},
+      {"lists", [](Mixed& m) {
+         m.values = {1, -0.0, 1e300, 5e-324};
+         m.grid = {{}, {1}, {2, 3}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mixed m;
+    c.fill(m);
+    EXPECT_EQ(ToJson(m), DumpJson(Codec<Mixed>::Write(m)));
+  }
+  // A text that is not UTF-8 fails the same way on both paths.
+  for (const char* bad : {"\xff", "a\xC3", "\xED\xA0\x80", "\xC0\xAF"}) {
+    Mixed m;
+    m.words = {"fine", bad};
+    EXPECT_THROW(ToJson(m), JsonError) << bad;
+    EXPECT_THROW(DumpJson(Codec<Mixed>::Write(m)), JsonError) << bad;
+  }
 }
 
 TEST(Json, ReadsWhatItWroteAndRunsTheHooks) {
