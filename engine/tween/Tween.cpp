@@ -329,9 +329,10 @@ void TweenManager::Advance(float gameDelta, float realDelta) {
   // Only the tweens alive when the pass began; new ones wait in the pending list.
   const size_t n = hot_.size();
   Hot* hot = hot_.data();
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
-    // Targets are scattered over the heap: ask for them a few tweens ahead.
+    // Targets are scattered over the heap: ask for them early enough to hide a miss (about 100 ns
+    // at a few ns per tween).
     if (i + kAhead < n) {
       __builtin_prefetch(hot[i + kAhead].token);
       __builtin_prefetch(hot[i + kAhead].field, 1);
