@@ -488,6 +488,14 @@ class CheckContext : public ContentContext {
       if (!ActionList::ArgumentFits(op.arg, q.arg))
         Fail(Quote(op.name) + " of " + who + " takes " + ToString(op.arg) + ", but the action gives " +
              (q.arg ? q.arg->dump() : std::string("no argument")));
+      if (!op.argComponent || !q.arg || !q.arg->is_object() || !q.arg->at("ref").is_string()) return;
+      // The argument is another reference: it must carry what the operation takes.
+      const std::string& argId = q.arg->at("ref").get_ref<const std::string&>();
+      auto named = t_.ids().find(argId);
+      if (named == t_.ids().end() || named->second.broken) return;  // reported when the argument is read
+      const Template::Target& a = named->second;
+      if (a.component >= 0 ? !a.type->IsA(*op.argComponent) : !HasType(a.node, *op.argComponent))
+        Fail(Quote(op.name) + " of " + who + " takes a " + op.argComponent->name + ", but " + Quote(argId) + " has none");
     };
     if (const Operation* builtin = ActionList::Builtin(objectTarget, q.operation)) {
       fits(*builtin, objectTarget ? "an object" : "a component");

@@ -38,9 +38,25 @@ constexpr ArgKind KindOf() {
   else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
   else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
   else {
-    static_assert(std::is_pointer_v<D>, "an operation takes nothing, or one int, float, bool, string or object");
+    static_assert(std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<D>>>,
+                  "an operation takes nothing, or one int, float, bool, string or object");
     return ArgKind::Object;
   }
+}
+
+// An object argument given as an object where a component is wanted means that object's
+// component of the type, and a component where an object is wanted its object, as Ref<T> reads.
+template <class P>
+P PickArgument(Object* found) {
+  using D = std::remove_cv_t<std::remove_pointer_t<P>>;
+  if (!found) return nullptr;
+  if (auto* exact = dynamic_cast<P>(found)) return exact;
+  if constexpr (std::is_base_of_v<Component, D>) {
+    if (auto* go = dynamic_cast<GameObject*>(found)) return go->GetComponent<D>();
+  } else if constexpr (std::is_base_of_v<D, GameObject>) {
+    if (auto* c = dynamic_cast<Component*>(found)) return c->gameObject();
+  }
+  return nullptr;
 }
 
 template <class A>
@@ -59,12 +75,47 @@ bool Convert(const OpArg& arg, std::remove_cvref_t<A>& out) {
     if (std::holds_alternative<std::monostate>(arg)) return out = nullptr, true;
     if (auto* v = std::get_if<Object*>(&arg)) {
       if (!*v) return out = nullptr, true;
-      out = dynamic_cast<D>(*v);
+      out = PickArgument<D>(*v);
       return out != nullptr;
     }
   }
   return false;
 }
+
+/// The component type an object argument must carry (content checks it), or none.
+template <class A>
+const TypeInfo* ArgumentComponent() {
+  using D = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<A>>>;
+  if constexpr (std::is_pointer_v<std::remove_cvref_t<A>> && std::is_base_of_v<Component, D> && !std::is_same_v<D, Component> &&
+                requires { D::StaticType(); })
+    return &D::StaticType();
+  else
+    return nullptr;
+}
+
+template <class... A>
+struct First {
+  using type = void;
+};
+template <class A0, class... Rest>
+struct First<A0, Rest...> {
+  using type = A0;
+};
+
+template <class M>
+struct Method;
+#define KV_METHOD_TRAITS(Qualifiers)                   \
+  template <class R, class C, class... A>              \
+  struct Method<R (C::*)(A...) Qualifiers> {           \
+    using Class = C;                                   \
+    static constexpr size_t arity = sizeof...(A);      \
+    using Arg = typename First<A...>::type;            \
+  };
+KV_METHOD_TRAITS()
+KV_METHOD_TRAITS(const)
+KV_METHOD_TRAITS(noexcept)
+KV_METHOD_TRAITS(const noexcept)
+#undef KV_METHOD_TRAITS
 }  // namespace detail
 
 template <class T>
@@ -109,28 +160,51 @@ class TypeBuilder {
     return *this;
   }
 
-  TypeBuilder& Op(const char* name, void (T::*method)()) {
-    info_.operations.push_back(Operation{name, ArgKind::None, [method](void* self, const OpArg&) {
-                                           (static_cast<T*>(self)->*method)();
-                                           return true;
-                                         }});
-    return *this;
-  }
+  TypeBuilder& Op(const char* name, void (T::*method)()) { return AddOperation<void (T::*)()>(name, method); }
 
   template <class A>
   TypeBuilder& Op(const char* name, void (T::*method)(A)) {
-    info_.operations.push_back(Operation{name, detail::KindOf<A>(), [method](void* self, const OpArg& arg) {
-                                           std::remove_cvref_t<A> value{};
-                                           if (!detail::Convert<A>(arg, value)) return false;
-                                           (static_cast<T*>(self)->*method)(value);
-                                           return true;
-                                         }});
-    return *this;
+    return AddOperation<void (T::*)(A)>(name, method);
+  }
+
+  /// Any other member function of T or a base taking nothing or one argument: const ones, and
+  /// ones whose result the caller by name has no use for.
+  template <class M>
+    requires std::is_member_function_pointer_v<M>
+  TypeBuilder& Op(const char* name, M method) {
+    return AddOperation<M>(name, method);
   }
 
   TypeInfo& info() { return info_; }
 
  private:
+  template <class M>
+  TypeBuilder& AddOperation(const char* name, M method) {
+    using Traits = detail::Method<M>;
+    static_assert(std::is_base_of_v<typename Traits::Class, T>, "the operation belongs to another type");
+    static_assert(Traits::arity <= 1, "an operation takes nothing, or one int, float, bool, string or object");
+    engine::Operation op;
+    op.name = name;
+    if constexpr (Traits::arity == 0) {
+      op.invoke = [method](void* self, const OpArg&) {
+        static_cast<void>((static_cast<T*>(self)->*method)());
+        return true;
+      };
+    } else {
+      using A = typename Traits::Arg;
+      op.arg = detail::KindOf<A>();
+      op.argComponent = detail::ArgumentComponent<A>();
+      op.invoke = [method](void* self, const OpArg& arg) {
+        std::remove_cvref_t<A> value{};
+        if (!detail::Convert<A>(arg, value)) return false;
+        static_cast<void>((static_cast<T*>(self)->*method)(value));
+        return true;
+      };
+    }
+    info_.operations.push_back(std::move(op));
+    return *this;
+  }
+
   TypeInfo& info_;
 };
 

@@ -13,6 +13,7 @@ namespace engine {
 class Object;
 class Component;
 class ReadContext;
+class TypeInfo;
 using Json = nlohmann::ordered_json;
 
 /// The one constant argument an operation called by name can take.
@@ -25,6 +26,8 @@ struct Operation {
   ArgKind arg = ArgKind::None;
   /// Calls the operation on `self`; returns false when `arg` cannot be converted to its kind.
   std::function<bool(void* self, const OpArg& arg)> invoke;
+  /// An object argument's component type, when the operation wants one (else any object).
+  const TypeInfo* argComponent = nullptr;
 };
 
 /// An editor-set field: its name and how it reads and writes itself as JSON.

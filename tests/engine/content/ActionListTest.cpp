@@ -28,7 +28,8 @@ constexpr const char* kPanel = R"({
 TEST_F(ContentTest, ActionListCallsOperationsInOrderAndSkipsDeadTargets) {
   Write("templates/Panel.json", kPanel);
   GameObject* panel = engine::Instantiate(engine::Assets::LoadTemplate("Panel"));
-  ASSERT_TRUE(panel);
+  GameObject* twin = engine::Instantiate(engine::Assets::LoadTemplate("Panel"));
+  ASSERT_TRUE(panel && twin);
   auto* h = panel->GetComponent<Holder>();
   Target* t = TargetOnChild(panel, "T");
   Target* gone = TargetOnChild(panel, "Gone");
@@ -43,6 +44,9 @@ TEST_F(ContentTest, ActionListCallsOperationsInOrderAndSkipsDeadTargets) {
   EXPECT_EQ(other->calls, Calls{"Take Gone"});
   EXPECT_FALSE(gone->gameObject()->activeSelf());
   EXPECT_EQ(added, 1);
+  // Each copy's entries target that copy.
+  EXPECT_TRUE(TargetOnChild(twin, "T")->calls.empty());
+  EXPECT_TRUE(twin->transform()->Find("Gone")->gameObject()->activeSelf());
 
   h->actions.Remove(handle);
   engine::Destroy(gone->gameObject());
