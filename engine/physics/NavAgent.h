@@ -12,6 +12,7 @@ class PhysicsWorld;
 class NavSurface : public Component {
   KV_COMPONENT(NavSurface)
  public:
+  NavSurface() { SetFrameHooks(kNoFrameHooks); }
   glm::vec3 center{0.f};
   glm::vec2 size{10.f, 10.f};
 
@@ -31,6 +32,7 @@ class NavSurface : public Component {
 class NavAgent : public Component {
   KV_COMPONENT(NavAgent)
  public:
+  NavAgent() { SetFrameHooks(kUpdate); }
   float speed = 3.5f;
   float stoppingDistance = 0.f;
   /// Holds the agent where it is; the destination is kept.

@@ -79,8 +79,20 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
 
 void Runtime::Register(Component* c) {
   if (c->isTransform_) return;
-  c->updateIndex_ = static_cast<long>(updates_.size());
-  updates_.push_back(c);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (!(c->frameHooks_ & (1 << pass))) continue;
+    c->updateIndex_[pass] = static_cast<long>(updates_[pass].size());
+    updates_[pass].push_back(c);
+  }
+}
+
+void Runtime::Unlist(Component* c) {
+  for (int pass = 0; pass < 3; ++pass)
+    if (c->updateIndex_[pass] >= 0) {
+      updates_[pass][static_cast<size_t>(c->updateIndex_[pass])] = nullptr;
+      c->updateIndex_[pass] = -1;
+      updatesDirty_ = true;
+    }
 }
 
 void Runtime::Enabled(Component* c) {
@@ -117,11 +129,11 @@ void Runtime::Step(float realDelta) {
   RunStage(FrameStage::Deliver);
   RunStarts();
   RunFixedSteps();
-  RunUpdates(&Component::OnUpdate);
+  RunUpdates(&Component::OnUpdate, 1);
   RunTimers();
   RunCoroutines(false);
   RunStage(FrameStage::Tweens);
-  RunUpdates(&Component::OnLateUpdate);
+  RunUpdates(&Component::OnLateUpdate, 2);
   RunStage(FrameStage::Render);
   RunCoroutines(true);
   FlushDestroyed();
@@ -159,7 +171,7 @@ void Runtime::RunFixedSteps() {
   // A tiny tolerance keeps 60 Hz frames over 50 Hz steps from drifting on rounding.
   while (fixedAccumulator_ + 1e-7 >= step && steps < 8) {
     Time::deltaTime = static_cast<float>(step);
-    RunUpdates(&Component::OnFixedUpdate);
+    RunUpdates(&Component::OnFixedUpdate, 0);
     RunStage(FrameStage::AfterFixedStep);
     fixedAccumulator_ -= step;
     ++steps;
@@ -168,10 +180,13 @@ void Runtime::RunFixedSteps() {
   Time::deltaTime = frameDelta;
 }
 
-void Runtime::RunUpdates(void (Component::*hook)()) {
-  const size_t n = updates_.size();
+void Runtime::RunUpdates(void (Component::*hook)(), int pass) {
+  const std::vector<Component*>& list = updates_[pass];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updates_[i];
+    // Components lie all over the heap: fetch a few ahead.
+    if (i + 8 < n && list[i + 8]) __builtin_prefetch(list[i + 8]);
+    Component* c = list[i];
     if (!c || !c->started_ || !c->live_) continue;
     try {
       (c->*hook)();
@@ -334,10 +349,7 @@ void Runtime::DestroyComponentNow(Component* c, bool removeFromOwner) {
     // A routine's frame may hold references into its component: free it while the component lives.
     PurgeCoroutines();
   }
-  if (c->updateIndex_ >= 0) {
-    updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
-    updatesDirty_ = true;
-  }
+  Unlist(c);
   if (c->startQueued_) std::erase(pendingStart_, c);
   if (removeFromOwner) {
     auto& list = c->owner_->components_;
@@ -375,8 +387,7 @@ void Runtime::DestroyObjectNow(GameObject* root) {
   CollectSubtree(root, tree);
   if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
   for (GameObject* go : tree) {
-    for (auto& c : go->components_)
-      if (c->updateIndex_ >= 0) updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
+    for (auto& c : go->components_) Unlist(c.get());
     objectList_[go->slot_] = nullptr;
     owned_[go->slot_].reset();
   }
@@ -398,14 +409,17 @@ void Runtime::CompactObjects() {
     objectsDirty_ = false;
   }
   if (updatesDirty_) {
-    size_t w = 0;
-    for (size_t r = 0; r < updates_.size(); ++r) {
-      if (!updates_[r]) continue;
-      updates_[w] = updates_[r];
-      updates_[w]->updateIndex_ = static_cast<long>(w);
-      ++w;
+    for (int pass = 0; pass < 3; ++pass) {
+      std::vector<Component*>& list = updates_[pass];
+      size_t w = 0;
+      for (size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        list[w] = list[r];
+        list[w]->updateIndex_[pass] = static_cast<long>(w);
+        ++w;
+      }
+      list.resize(w);
     }
-    updates_.resize(w);
     updatesDirty_ = false;
   }
 }

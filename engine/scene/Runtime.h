@@ -88,7 +88,9 @@ class Runtime {
  private:
   void RunStarts();
   void RunFixedSteps();
-  void RunUpdates(void (Component::*hook)());
+  /// Pass 0 fixed, 1 update, 2 late.
+  void RunUpdates(void (Component::*hook)(), int pass);
+  void Unlist(Component* c);
   void RunTimers();
   void RunCoroutines(bool endOfFrame);
   void PurgeCoroutines();
@@ -103,7 +105,9 @@ class Runtime {
   SceneManager scenes_;
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objectList_;  // live objects in creation order
-  std::vector<Component*> updates_;      // behaviours in creation order; null where destroyed
+  // Per pass (fixed, update, late): the behaviours that need it, in creation order; null where
+  // destroyed.
+  std::vector<Component*> updates_[3];
   std::vector<Component*> pendingStart_;
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<Timer> timers_;

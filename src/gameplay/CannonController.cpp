@@ -19,7 +19,7 @@ KV_DESCRIBE(CannonController, "CannonController", engine::Component) {
   type.Op("sendabot", &CannonController::sendabot);
 }
 
-CannonController::CannonController() = default;
+CannonController::CannonController() { SetFrameHooks(kUpdate); }
 
 void CannonController::OnCreate() {
   if (!instance) instance = this;

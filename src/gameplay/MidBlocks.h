@@ -6,6 +6,7 @@
 class MidBlocks : public engine::Component {
   KV_COMPONENT(MidBlocks)
  public:
+  MidBlocks() { SetFrameHooks(kNoFrameHooks); }
   engine::Ref<engine::WorldText> blockpowertext;
   int blockpower = 0;
 
