@@ -23,7 +23,11 @@ OpArg ActionArgument(const Json& j, ReadContext& c) {
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) c.Fail("integer out of range");
     return static_cast<int>(v);
   }
-  if (j.is_number()) return static_cast<float>(j.get<double>());
+  if (j.is_number()) {
+    float v = 0;
+    Codec<float>::Read(v, j, c);  // refuses what no float holds
+    return v;
+  }
   if (j.is_string()) return j.get<std::string>();
   if (j.is_object()) {
     Object* o = c.ResolveRef(RefQuery{RefId(j, c), nullptr, [](Object* found) { return found; }});

@@ -49,6 +49,8 @@ const BadCase kCases[] = {  // NOLINT: built once
     {"action argument of the wrong kind", nullptr,
      T_WITH(R"({"actions": [{"target": {"ref": "tt"}, "component": "ContentTest.Target", "op": "Add", "arg": "x"}]})"), "T",
      "ContentTest.Holder.actions[0].target", "\"Add\" of ContentTest.Target takes an int"},
+    {"action argument out of range", nullptr, T_WITH(R"({"actions": [{"target": {"ref": "tt"}, "op": "Scale", "arg": 1e39}]})"), "T",
+     "ContentTest.Holder.actions[0].arg", "out of range for a 32-bit float"},
     {"override below a path that is not there", "templates/U.json",
      R"({"name": "U", "children": [{"template": "Widget", "overrides": [{"path": "Nope", "active": false}]}]})", "U/Widget",
      "overrides[0].path", "no object \"Nope\""},

@@ -45,7 +45,7 @@ constexpr const char* kLevel = R"([
    "children": [
      {"name": "Local", "id": "local", "components": [{"type": "ContentTest.Target", "fields": {"holder": {"ref": "w1"}}}]},
      {"template": "templates/Widget.json", "name": "W1", "id": "w1", "transform": {"localPosition": [5, 0, 0]},
-      "overrides": [{"type": "ContentTest.Holder", "fields": {"label": "first"}},
+      "overrides": [{"type": "ContentTest.Holder", "fields": {"label": "first", "other": {"ref": "local"}}},
                     {"path": "Child", "active": false}]},
      {"template": "Widget", "name": "W2", "id": "w2",
       "overrides": [{"path": "Second", "type": "ContentTest.Target", "enabled": false}]}
@@ -84,7 +84,7 @@ TEST_F(ContentTest, SceneResolvesReferencesNestedTemplatesOverridesAndLists) {
   EXPECT_EQ(h1->count, 2);
   EXPECT_EQ(h1->mode, Mode::Run);
   EXPECT_EQ(h1->offset, glm::vec3(1, 2, 3));
-  EXPECT_EQ(h1->other.get(), w1->transform()->Find("Child")->gameObject());
+  EXPECT_EQ(h1->other.get(), local->gameObject());  // an override's reference names this file's objects
   EXPECT_EQ(h1->target.get(), TargetOn(w1, "Child"));
   ASSERT_EQ(h1->targets.size(), 3u);
   EXPECT_EQ(h1->targets[1].get(), TargetOn(w1, "Second"));
