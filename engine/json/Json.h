@@ -49,9 +49,13 @@ void ReadRecord(const TypeInfo& type, void* self, std::string_view text, std::st
 /// tree, written straight out.
 template <Described T>
 std::string ToJson(const T& record) {
+  // Sized like the last text of the type, so a big record does not grow its text step by step.
+  static thread_local size_t lastSize = 0;
   std::string out;
+  out.reserve(lastSize);
   try {
     Codec<T>::WriteText(record, out);
+    lastSize = out.size();
   } catch (const Json::type_error& e) {
     detail::FailToWrite(e);
   }

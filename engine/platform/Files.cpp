@@ -73,16 +73,18 @@ void AtomicFile::Write(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   if (buffer_.size() + size > kBufferSize) Flush();
   if (size >= kBufferSize) {
-    buffer_.assign(p, p + size);
-    Flush();
+    WriteOut(p, size);  // big pieces go straight through
     return;
   }
   buffer_.insert(buffer_.end(), p, p + size);
 }
 
 void AtomicFile::Flush() {
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
+  WriteOut(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void AtomicFile::WriteOut(const char* p, size_t left) {
   while (left) {
     ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
@@ -92,7 +94,6 @@ void AtomicFile::Flush() {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  buffer_.clear();
 }
 
 void AtomicFile::Commit() {

@@ -38,6 +38,7 @@ class AtomicFile {
 
  private:
   void Flush();
+  void WriteOut(const char* data, size_t size);
   std::filesystem::path target_, temp_;
   int fd_ = -1;
   std::vector<char> buffer_;

@@ -69,13 +69,16 @@ void Codec<Color>::Read(Color& v, const Json& j, ReadContext& c) {
 void AppendJsonString(std::string_view text, std::string& out) {
   // Plain printable ASCII goes as it is; anything else takes the library's escaping, so the text
   // and the errors match dump() exactly.
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
+  for (char ch : text)
+    if (!kPlain[static_cast<unsigned char>(ch)]) {
       out += Json(std::string(text)).dump();
       return;
     }
-  }
   out += '"';
   out.append(text);
   out += '"';
@@ -120,6 +123,19 @@ Json WriteFields(const TypeInfo& type, const void* self) {
   return out;
 }
 
+namespace {
+// Base fields first, without gathering them into a list for every record read.
+void ReadOwnFields(const TypeInfo& type, void* self, const Json& j, ReadContext& c) {
+  if (type.base) ReadOwnFields(*type.base, self, j, c);
+  for (const Field& f : type.fields) {
+    auto it = j.find(f.name);
+    if (it == j.end()) continue;
+    ReadContext::Step step(c, f.name);
+    f.read(self, *it, c);
+  }
+}
+}  // namespace
+
 void ReadFields(const TypeInfo& type, void* self, const Json& j, ReadContext& c, bool strict) {
   if (strict)
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -127,12 +143,7 @@ void ReadFields(const TypeInfo& type, void* self, const Json& j, ReadContext& c,
         ReadContext::Step step(c, it.key());
         c.Fail("unknown field for " + type.name);
       }
-  for (const Field* f : type.AllFields()) {
-    auto it = j.find(f->name);
-    if (it == j.end()) continue;
-    ReadContext::Step step(c, f->name);
-    f->read(self, *it, c);
-  }
+  ReadOwnFields(type, self, j, c);
 }
 
 }  // namespace engine

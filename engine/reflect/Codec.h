@@ -222,6 +222,15 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   }
 };
 
+/// The path element of a list entry: "[3]".
+inline std::string IndexStep(size_t i) {
+  char buf[24];
+  buf[0] = '[';
+  char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, i).ptr;
+  *end++ = ']';
+  return std::string(buf, end);
+}
+
 template <class List>
 void WriteListText(const List& list, std::string& out) {
   out += '[';
@@ -250,7 +259,7 @@ struct Codec<std::vector<T>> {
     if (!j.is_array()) c.Fail("expected a list, found " + std::string(j.type_name()));
     std::vector<T> out(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      ReadContext::Step step(c, "[" + std::to_string(i) + "]");
+      ReadContext::Step step(c, IndexStep(i));
       Codec<T>::Read(out[i], j[i], c);
     }
     v = std::move(out);
@@ -268,7 +277,7 @@ struct Codec<std::array<T, N>> {
   static void Read(std::array<T, N>& v, const Json& j, ReadContext& c) {
     if (!j.is_array() || j.size() != N) c.Fail("expected a list of " + std::to_string(N) + " values");
     for (size_t i = 0; i < N; ++i) {
-      ReadContext::Step step(c, "[" + std::to_string(i) + "]");
+      ReadContext::Step step(c, IndexStep(i));
       Codec<T>::Read(v[i], j[i], c);
     }
   }

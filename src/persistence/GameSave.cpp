@@ -114,8 +114,8 @@ Dictionary<V> Rebuild(std::vector<V>& list, const char* listName, KeyOf keyOf) {
   map.Reserve(list.size());
   for (V& entry : list) {
     std::string key = keyOf(entry);
-    if (map.ContainsKey(key)) throw engine::ReadError(std::string(listName) + ": duplicate key \"" + key + "\"");
-    map.TryAdd(std::move(key), std::move(entry));
+    if (!map.TryAdd(key, std::move(entry)))
+      throw engine::ReadError(std::string(listName) + ": duplicate key \"" + key + "\"");
   }
   list.clear();
   return map;

@@ -39,9 +39,12 @@ class Dictionary {
   bool ContainsKey(std::string_view key) const { return index_.contains(key); }
   /// Adds a new entry; returns null when the key is already there (nothing is changed then).
   V* TryAdd(std::string key, V value) {
-    if (index_.contains(key)) return nullptr;
+    // One look-up: the entry goes in first, so the index can view its key.
     Entry& e = entries_.emplace_back(std::move(key), std::move(value));
-    index_.emplace(e.first, entries_.size() - 1);
+    if (!index_.try_emplace(e.first, entries_.size() - 1).second) {
+      entries_.pop_back();
+      return nullptr;
+    }
     return &e.second;
   }
   void Reserve(size_t n) { index_.reserve(n); }
