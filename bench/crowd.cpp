@@ -2,6 +2,7 @@
 // contacts, handlers) per frame, and the grid broadphase beside testing every pair.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -71,7 +72,7 @@ double Seconds(const std::function<void()>& fn, int repeat) {
 // One simulated second, timed alone: the crowd is built afresh (untimed) for every iteration.
 void BM_CrowdFrame(benchmark::State& state) {
   const int bots = static_cast<int>(state.range(0));
-  double total = 0;
+  double total = 0, best = 1e30;
   int iterations = 0;
   for (auto _ : state) {
     auto world = std::make_unique<engine::testing::World>();
@@ -80,12 +81,15 @@ void BM_CrowdFrame(benchmark::State& state) {
     const double s = Seconds([&] { world->RunFrames(60); }, 1);
     state.SetIterationTime(s);
     total += s;
+    best = std::min(best, s);
     ++iterations;
     state.counters["colliders_left"] = engine::PhysicsWorld::Current()->colliderCount();
   }
   state.counters["ms_per_frame"] = total / (iterations * 60.0) * 1e3;
+  // On a shared machine the mean carries other programs' load; the best run is the steadier figure.
+  state.counters["best_ms_per_frame"] = best / 60.0 * 1e3;
 }
-BENCHMARK(BM_CrowdFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CrowdFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The same contacts found both ways on one crowd, mid-walk.
 void BM_BroadphaseVsAllPairs(benchmark::State& state) {
@@ -97,8 +101,12 @@ void BM_BroadphaseVsAllPairs(benchmark::State& state) {
   size_t gridPairs = 0, brutePairs = 0;
   double grid = 0, brute = 0;
   for (auto _ : state) {
-    grid = Seconds([&] { gridPairs = physics->FindOverlaps().size(); }, 20);
-    brute = Seconds([&] { brutePairs = physics->FindOverlapsAllPairs().size(); }, 1);
+    // Best of a few rounds each, for the same reason as above.
+    grid = brute = 1e30;
+    for (int round = 0; round < 5; ++round) {
+      grid = std::min(grid, Seconds([&] { gridPairs = physics->FindOverlaps().size(); }, 10));
+      brute = std::min(brute, Seconds([&] { brutePairs = physics->FindOverlapsAllPairs().size(); }, 1));
+    }
   }
   if (gridPairs != brutePairs) state.SkipWithError("the grid and all pairs disagree");
   state.counters["colliders"] = physics->colliderCount();

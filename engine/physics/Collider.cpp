@@ -32,7 +32,7 @@ void Collider::WorldShape(glm::vec3& centre, glm::vec3& half) const {
     // Most colliders sit on root objects (bots); skip the matrix walk for them.
     scale = t->localScale;
     origin = t->localPosition;
-    centre = origin + t->localRotation * (scale * center);
+    centre = center == glm::vec3(0.f) ? origin : origin + t->localRotation * (scale * center);
   } else {
     const glm::mat4 m = t->localToWorldMatrix();
     scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};

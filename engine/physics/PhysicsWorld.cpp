@@ -86,26 +86,27 @@ bool PhysicsWorld::Takes(const Collider* c) const {
 
 void PhysicsWorld::Gather() {
   proxies_.clear();
-  // Registered colliders are enabled on active objects (disabling unregisters them); only a
-  // pending destruction has to be looked up. The colliders, their objects and their transforms
-  // lie all over the heap, so each is fetched a few iterations ahead.
+  // Registered colliders are enabled on active objects (disabling unregisters them). A pending
+  // destruction of the object is looked up only for the pairs that begin (Dispatch): this pass
+  // then touches no object, only colliders and transforms, which lie all over the heap and are
+  // fetched a few iterations ahead.
   const size_t n = colliders_.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + 16 < n) __builtin_prefetch(colliders_[i + 16]);
     if (i + 8 < n) {
       const Collider* ahead = colliders_[i + 8];
-      __builtin_prefetch(ahead->object_);
       __builtin_prefetch(ahead->transform_);
       __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform_) + 64);
     }
     Collider* c = colliders_[i];
-    if (c->IsDestroyRequested() || c->object_->IsDestroyRequested()) continue;
+    if (c->IsDestroyRequested()) continue;
     Proxy p;
     c->WorldShape(p.centre, p.half);
     if (!std::isfinite(p.centre.x + p.centre.y + p.centre.z + p.half.x + p.half.y + p.half.z)) continue;
     p.min = p.centre - p.half;
     p.max = p.centre + p.half;
     p.collider = c;
+    p.object = c->object_;
     p.id = c->id_;
     p.large = -1;
     p.sphere = c->kind_ == Collider::Kind::Sphere;
@@ -151,7 +152,7 @@ bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
 }
 
 void PhysicsWorld::Add(const Proxy& a, const Proxy& b) {
-  if (a.collider->gameObject() == b.collider->gameObject()) return;  // an object does not touch itself
+  if (a.object == b.object) return;  // an object does not touch itself
   if (a.id < b.id)
     found_.push_back({(static_cast<uint64_t>(a.id) << 32) | b.id, a.collider, b.collider});
   else
@@ -177,40 +178,62 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   inv[flat] = 0.f;
 
   // Each collider goes into every cell its bounds touch; oversized ones are set aside.
+  ranges_.resize(proxies_.size());
   glm::ivec3 cellLo(std::numeric_limits<int32_t>::max()), cellHi(std::numeric_limits<int32_t>::min());
+  size_t entryCount = 0;
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    const Proxy p = proxies_[i];
-    const int32_t x0 = CellOf(p.min.x, inv.x), x1 = CellOf(p.max.x, inv.x);
-    const int32_t y0 = CellOf(p.min.y, inv.y), y1 = CellOf(p.max.y, inv.y);
-    const int32_t z0 = CellOf(p.min.z, inv.z), z1 = CellOf(p.max.z, inv.z);
-    const long cells = (static_cast<long>(x1) - x0 + 1) * (static_cast<long>(y1) - y0 + 1) *
-                       (static_cast<long>(z1) - z0 + 1);
+    const Proxy& p = proxies_[i];
+    const glm::ivec3 c0(CellOf(p.min.x, inv.x), CellOf(p.min.y, inv.y), CellOf(p.min.z, inv.z));
+    const glm::ivec3 c1(CellOf(p.max.x, inv.x), CellOf(p.max.y, inv.y), CellOf(p.max.z, inv.z));
+    const long cells = (static_cast<long>(c1.x) - c0.x + 1) * (static_cast<long>(c1.y) - c0.y + 1) *
+                       (static_cast<long>(c1.z) - c0.z + 1);
     if (cells > kMaxCells || cells <= 0) {
       proxies_[i].large = static_cast<int32_t>(large_.size());
       large_.push_back(i);
       continue;
     }
-    cellLo = glm::min(cellLo, glm::ivec3(x0, y0, z0));
-    cellHi = glm::max(cellHi, glm::ivec3(x1, y1, z1));
-    for (int32_t x = x0; x <= x1; ++x)
-      for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t z = z0; z <= z1; ++z) entries_.push_back({i, 0, x, y, z});
+    ranges_[i] = {c0, c1};
+    cellLo = glm::min(cellLo, c0);
+    cellHi = glm::max(cellHi, c1);
+    entryCount += static_cast<size_t>(cells);
   }
 
   // Buckets: the cells themselves when the occupied box of cells is small enough (a crowd on a
   // playfield: neighbours in space stay neighbours in memory), else a hash of the cell.
-  size_t tableSize = 16;
-  const glm::i64vec3 span = entries_.empty() ? glm::i64vec3(1) : glm::i64vec3(cellHi) - glm::i64vec3(cellLo) + int64_t{1};
+  const glm::i64vec3 span = entryCount == 0 ? glm::i64vec3(1) : glm::i64vec3(cellHi) - glm::i64vec3(cellLo) + int64_t{1};
   const int64_t dense = span.x * span.y * span.z;
-  if (!entries_.empty() && dense <= static_cast<int64_t>(entries_.size()) * 4 + 1024) {
-    tableSize = static_cast<size_t>(dense);
-    for (Entry& e : entries_)
-      e.hash = static_cast<uint32_t>((e.x - cellLo.x) + span.x * ((e.y - cellLo.y) + span.y * (e.z - cellLo.z)));
-  } else {
-    while (tableSize < entries_.size() * 2) tableSize <<= 1;
-    const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
-    for (Entry& e : entries_) e.hash = CellHash(e.x, e.y, e.z) & mask;
+  if (entryCount > 0 && dense <= static_cast<int64_t>(entryCount) * 4 + 1024)
+    PairsInCells(cellLo, glm::ivec3(span), inv);
+  else
+    PairsInHashedCells(entryCount, inv);
+
+  for (size_t li = 0; li < large_.size(); ++li) {
+    const Proxy& big = proxies_[large_[li]];
+    for (uint32_t j = 0; j < proxies_.size(); ++j) {
+      // Two large ones meet once: when the first of them is the big one.
+      if (proxies_[j].large >= 0 && proxies_[j].large <= static_cast<int32_t>(li)) continue;
+      if (Overlap(big, proxies_[j])) Add(big, proxies_[j]);
+    }
   }
+
+  std::sort(found_.begin(), found_.end());
+  return found_;
+}
+
+void PhysicsWorld::PairsInHashedCells(size_t entryCount, const glm::vec3& inv) {
+  entries_.clear();
+  entries_.reserve(entryCount);
+  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    if (proxies_[i].large >= 0) continue;
+    const Range& r = ranges_[i];
+    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+      for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
+        for (int32_t x = r.lo.x; x <= r.hi.x; ++x) entries_.push_back({i, 0, x, y, z});
+  }
+  size_t tableSize = 16;
+  while (tableSize < entries_.size() * 2) tableSize <<= 1;
+  const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
+  for (Entry& e : entries_) e.hash = CellHash(e.x, e.y, e.z) & mask;
 
   // Counting sort of the entries by bucket: linear, no allocation once warmed up.
   bucketStart_.assign(tableSize + 1, 0);
@@ -233,28 +256,66 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
         const Entry& ej = sorted_[j];
         if (ei.x != ej.x || ei.y != ej.y || ei.z != ej.z) continue;  // another cell, same bucket
         const Proxy& pj = proxies_[ej.proxy];
-        if (!Overlap(pi, pj)) continue;
-        // Report a pair only in the cell that holds the corner where both bounds begin, so a
-        // pair sharing several cells counts once.
-        if (CellOf(std::max(pi.min.x, pj.min.x), inv.x) != ei.x || CellOf(std::max(pi.min.y, pj.min.y), inv.y) != ei.y ||
-            CellOf(std::max(pi.min.z, pj.min.z), inv.z) != ei.z)
-          continue;
-        Add(pi, pj);
+        if (Overlap(pi, pj) && FirstSharedCell(pi, pj, {ei.x, ei.y, ei.z}, inv)) Add(pi, pj);
       }
     }
   }
+}
 
-  for (size_t li = 0; li < large_.size(); ++li) {
-    const Proxy& big = proxies_[large_[li]];
-    for (uint32_t j = 0; j < proxies_.size(); ++j) {
-      // Two large ones meet once: when the first of them is the big one.
-      if (proxies_[j].large >= 0 && proxies_[j].large <= static_cast<int32_t>(li)) continue;
-      if (Overlap(big, proxies_[j])) Add(big, proxies_[j]);
-    }
+void PhysicsWorld::PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, const glm::vec3& inv) {
+  // A bucket per cell of the occupied block, filled by a counting sort of the proxies' indices.
+  const auto cellIndex = [&](int32_t x, int32_t y, int32_t z) {
+    return static_cast<uint32_t>((x - lo.x) + span.x * ((y - lo.y) + span.y * (z - lo.z)));
+  };
+  const size_t cells = static_cast<size_t>(span.x) * static_cast<size_t>(span.y) * static_cast<size_t>(span.z);
+  bucketStart_.assign(cells + 1, 0);
+  size_t total = 0;
+  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    if (proxies_[i].large >= 0) continue;
+    const Range& r = ranges_[i];
+    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+      for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
+        for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
+          ++bucketStart_[cellIndex(x, y, z)];
+          ++total;
+        }
+  }
+  uint32_t sum = 0;
+  for (size_t b = 0; b < cells; ++b) {
+    sum += bucketStart_[b];
+    bucketStart_[b] = sum;
+  }
+  bucketStart_[cells] = sum;
+  cellProxies_.resize(total);
+  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    if (proxies_[i].large >= 0) continue;
+    const Range& r = ranges_[i];
+    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+      for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
+        for (int32_t x = r.lo.x; x <= r.hi.x; ++x) cellProxies_[--bucketStart_[cellIndex(x, y, z)]] = i;
   }
 
-  std::sort(found_.begin(), found_.end());
-  return found_;
+  for (size_t b = 0; b < cells; ++b) {
+    const uint32_t begin = bucketStart_[b], end = bucketStart_[b + 1];
+    if (end - begin < 2) continue;
+    const glm::ivec3 cell(lo.x + static_cast<int32_t>(b % static_cast<size_t>(span.x)),
+                          lo.y + static_cast<int32_t>(b / static_cast<size_t>(span.x) % static_cast<size_t>(span.y)),
+                          lo.z + static_cast<int32_t>(b / (static_cast<size_t>(span.x) * static_cast<size_t>(span.y))));
+    for (uint32_t i = begin; i + 1 < end; ++i) {
+      const Proxy& pi = proxies_[cellProxies_[i]];
+      for (uint32_t j = i + 1; j < end; ++j) {
+        const Proxy& pj = proxies_[cellProxies_[j]];
+        if (Overlap(pi, pj) && FirstSharedCell(pi, pj, cell, inv)) Add(pi, pj);
+      }
+    }
+  }
+}
+
+bool PhysicsWorld::FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv) {
+  // A pair sharing several cells counts once: in the cell that holds the corner where both
+  // bounds begin.
+  return CellOf(std::max(a.min.x, b.min.x), inv.x) == cell.x && CellOf(std::max(a.min.y, b.min.y), inv.y) == cell.y &&
+         CellOf(std::max(a.min.z, b.min.z), inv.z) == cell.z;
 }
 
 std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {

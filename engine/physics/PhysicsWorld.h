@@ -8,6 +8,7 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class NavSurface;
 class Runtime;
 
@@ -34,8 +35,9 @@ class PhysicsWorld {
     Collider* b;
     bool operator<(const Contact& o) const { return key < o.key; }
   };
-  /// Overlapping pairs as of now, sorted by key, found through the grid. The result is scratch
-  /// that the next call replaces.
+  /// Overlapping pairs as of now, sorted by key, found through the grid (pairs of an object whose
+  /// destruction is pending included; they raise no calls). The result is scratch that the next
+  /// call replaces.
   const std::vector<Contact>& FindOverlaps();
   /// The same, found by testing every pair (for comparison; quadratic).
   std::vector<Contact> FindOverlapsAllPairs();
@@ -57,6 +59,7 @@ class PhysicsWorld {
     glm::vec3 min, max;
     glm::vec3 centre, half;  // half.x is the radius of a sphere
     Collider* collider;
+    GameObject* object;
     uint32_t id;
     int32_t large;  // index in large_, or -1
     bool sphere;
@@ -66,7 +69,13 @@ class PhysicsWorld {
     uint32_t hash;
     int32_t x, y, z;
   };
+  struct Range {
+    glm::ivec3 lo, hi;  // the block of cells a proxy's bounds touch
+  };
   void Gather();
+  void PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, const glm::vec3& inv);
+  void PairsInHashedCells(size_t entryCount, const glm::vec3& inv);
+  static bool FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv);
   void PickCellSize();
   static bool Overlap(const Proxy& a, const Proxy& b);
   void Add(const Proxy& a, const Proxy& b);
@@ -81,6 +90,8 @@ class PhysicsWorld {
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> large_;
   std::vector<Entry> entries_, sorted_;
+  std::vector<Range> ranges_;
+  std::vector<uint32_t> cellProxies_;
   std::vector<uint32_t> bucketStart_;
   std::vector<float> widths_;
   std::vector<Contact> found_;
