@@ -139,10 +139,13 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
 class Recorder : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms;
+  std::map<std::string, double> ms, cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (!r.error_occurred) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred) {
+        ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -155,9 +158,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
   auto& m = recorder.ms;
+  auto& cpu = recorder.cpu;
   std::printf("\nrecord of 10,000 prefs, 1,000 items, 100 achievements (%zu bytes of JSON)\n", S().json.size());
+  // Wall time holds the flush to disk, which varies with the disk; CPU time shows the work alone.
   for (auto [ours, floor] : {std::pair{"BM_Save", "BM_SaveFloor"}, std::pair{"BM_Load", "BM_LoadFloor"}})
     if (m.count(ours) && m.count(floor))
-      std::printf("%-8s %.3f ms, floor %.3f ms, ratio %.2f (goal <= 1.5)\n", ours + 3, m[ours], m[floor], m[ours] / m[floor]);
+      std::printf("%-5s wall %.3f ms, floor %.3f ms, ratio %.2f; cpu %.3f ms, floor %.3f ms, ratio %.2f (goal <= 1.5)\n",
+                  ours + 3, m[ours], m[floor], m[ours] / m[floor], cpu[ours], cpu[floor], cpu[ours] / cpu[floor]);
   return 0;
 }
