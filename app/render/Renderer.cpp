@@ -322,6 +322,13 @@ void Renderer::DrawSphere(glm::vec2 centre, float radius, Color color) {
   const int pixels = std::clamp(static_cast<int>(std::lround(d)), 1, 128);
   SDL_Texture* tex = SphereTexture(pixels, Pack(color));
   if (!tex) return;
+  if (pixels == static_cast<int>(std::lround(d))) {
+    // Whole pixels at the texture's own size: the software renderer then blits without scaling.
+    const SDL_Rect dst{static_cast<int>(std::lround(centre.x - pixels * 0.5f)),
+                       static_cast<int>(std::lround(centre.y - pixels * 0.5f)), pixels, pixels};
+    SDL_RenderCopy(sdl_, tex, nullptr, &dst);
+    return;
+  }
   const SDL_FRect dst{centre.x - d * 0.5f, centre.y - d * 0.5f, d, d};
   SDL_RenderCopyF(sdl_, tex, nullptr, &dst);
 }
