@@ -160,6 +160,11 @@ struct Codec<float> {
     return static_cast<float>(shortest) == v ? shortest : static_cast<double>(v);
   }
   static void Read(float& v, const Json& j, ReadContext& c) {
+    // Write gives null for a value that is not finite; reading it back must not fail the record.
+    if (j.is_null()) {
+      v = std::numeric_limits<float>::quiet_NaN();
+      return;
+    }
     if (!j.is_number()) c.Fail("expected a number, found " + std::string(j.type_name()));
     const double d = j.get<double>();
     // Halfway between the largest float and 2^128: anything beyond rounds to no float.

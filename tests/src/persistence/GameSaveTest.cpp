@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/json/Json.h"
@@ -135,6 +138,15 @@ TEST(GameSave, ReadingCases) {
     GameSave s = engine::FromJson<GameSave>(c.text);
     c.check(s);
   }
+}
+
+TEST(GameSave, AValueThatIsNotFiniteDoesNotMakeTheSaveUnreadable) {
+  GameSave save;
+  save.GetUserPref("broken", std::numeric_limits<float>::infinity());
+  save.GetUserPref("fine", 2);
+  GameSave back = RoundTrip(save);
+  EXPECT_TRUE(std::isnan(back.GetUserPref("broken", 0).value));
+  EXPECT_EQ(back.GetUserPref("fine", 0).value, 2.f);
 }
 
 TEST(GameSave, DuplicateKeysMakeTheLoadFail) {

@@ -172,13 +172,14 @@ TEST(SaveManager, ASaveForAnotherDeviceGivesAFreshRecordAndIsKeptAside) {
   EncryptedJsonSaver().Save(save);
   const auto original = ReadBytes(JsonSaver::GetSaveFilename());
   engine::Device::SetDeviceId("new-phone");
+  Files::WriteAllText(JsonSaver::GetUnreadableFilename(), "an older unreadable copy");
 
   auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
   EXPECT_EQ(world.CountLog(LogLevel::Error, "save file cannot be read"), 1);
   EXPECT_EQ(world.CountLog(LogLevel::Error, "kelvora.sav.unreadable"), 1);
   EXPECT_TRUE(manager->gameSave->prefDictionary.empty());
   EXPECT_EQ(manager->playerId(), "");
-  EXPECT_EQ(ReadBytes(JsonSaver::GetUnreadableFilename()), original);
+  EXPECT_EQ(ReadBytes(JsonSaver::GetUnreadableFilename()), original);  // the older copy replaced
   EXPECT_FALSE(Files::Exists(JsonSaver::GetSaveFilename()));
   world.RunFrames(1);
   EXPECT_EQ(manager->playerId(), "new-phone");
