@@ -1,5 +1,7 @@
 #include "engine/json/Json.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -8,14 +10,19 @@ std::string Named(std::string_view source) { return source.empty() ? std::string
 // Depth is checked before parsing, so a hostile text never reaches the parser's recursion.
 void CheckDepth(std::string_view text, std::string_view source) {
   int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* p = begin; p < end; ++p) {
+    char c = *p;
+    if (c == '"') {
+      // Jump to the closing quote: the first one after an even run of backslashes.
+      for (;;) {
+        p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
+        if (!p) return;  // unterminated: the parser reports it
+        const char* q = p;
+        while (q > begin && q[-1] == '\\') --q;
+        if ((p - q) % 2 == 0) break;
+      }
     } else if (c == '{' || c == '[') {
       if (++depth > JsonLimits::maxDepth)
         throw JsonError(Named(source) + ": nested deeper than " + std::to_string(JsonLimits::maxDepth) + " levels");

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/platform/Device.h"
@@ -58,6 +59,8 @@ class DecryptingReader : public TextReader {
 
   std::string ReadToEnd() override {
     std::string text;
+    // The plaintext is at most the ciphertext's size: one allocation for a big save.
+    if (struct stat st{}; ::fstat(fd_, &st) == 0 && st.st_size > 16) text.reserve(static_cast<size_t>(st.st_size) - 16);
     try {
       cipher_->ReadAll(text);
     } catch (const CryptoError& e) {
