@@ -30,9 +30,8 @@ class Collider : public Component {
  protected:
   friend class PhysicsWorld;
   enum class Kind : uint8_t { Box, Sphere };
-  // Shapes are read by the world after each fixed step; no per-frame calls of their own.
-  explicit Collider(Kind kind) : kind_(kind) { SetFrameHooks(kNoFrameHooks); }
-  Collider() { SetFrameHooks(kNoFrameHooks); }
+  explicit Collider(Kind kind) : kind_(kind) {}
+  Collider() = default;
   /// World centre and world half extents (box) or radius in x (sphere).
   void WorldShape(glm::vec3& centre, glm::vec3& half) const;
 

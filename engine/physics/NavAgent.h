@@ -12,7 +12,6 @@ class PhysicsWorld;
 class NavSurface : public Component {
   KV_COMPONENT(NavSurface)
  public:
-  NavSurface() { SetFrameHooks(kNoFrameHooks); }
   glm::vec3 center{0.f};
   glm::vec2 size{10.f, 10.f};
 
@@ -32,7 +31,6 @@ class NavSurface : public Component {
 class NavAgent : public Component {
   KV_COMPONENT(NavAgent)
  public:
-  NavAgent() { SetFrameHooks(kUpdate); }
   float speed = 3.5f;
   float stoppingDistance = 0.f;
   /// Holds the agent where it is; the destination is kept.

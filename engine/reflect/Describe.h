@@ -215,6 +215,14 @@ TypeInfo& DefineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
   if constexpr (!std::is_void_v<Base>) info.base = &Base::StaticType();
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     info.create = [] { return std::unique_ptr<Component>(new T()); };
+  if constexpr (std::is_base_of_v<Component, T>) {
+    // A hook named through T still has Component's type unless T or a class between overrides it.
+    using Hook = void (Component::*)();
+    info.cppType = &typeid(T);
+    info.frameHooks = (std::is_same_v<decltype(&T::OnFixedUpdate), Hook> ? 0 : 1) |
+                      (std::is_same_v<decltype(&T::OnUpdate), Hook> ? 0 : 2) |
+                      (std::is_same_v<decltype(&T::OnLateUpdate), Hook> ? 0 : 4);
+  }
   if constexpr (requires(T& t) { t.OnBeforeSerialize(); })
     info.beforeWrite = [](void* p) { static_cast<T*>(p)->OnBeforeSerialize(); };
   if constexpr (requires(T& t) { t.OnAfterDeserialize(); })

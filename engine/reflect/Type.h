@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -52,6 +53,10 @@ class TypeInfo {
   std::vector<Operation> operations;
   void (*beforeWrite)(void*) = nullptr;
   void (*afterRead)(void*) = nullptr;
+  /// The C++ class described (components only), and which of the per-frame hooks it overrides
+  /// (bit 0 fixed, 1 update, 2 late): the runtime leaves it out of the passes it has no hook for.
+  const std::type_info* cppType = nullptr;
+  uint8_t frameHooks = 7;
 
   const Operation* FindOperation(std::string_view op) const;
   const Field* FindField(std::string_view field) const;

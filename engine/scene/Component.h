@@ -76,12 +76,6 @@ class Component : public Object {
  protected:
   Component() = default;
 
-  /// The per-frame hooks a component needs called. The runtime walks only the components that
-  /// need each pass, which matters for crowds of thousands. Set it in the constructor (later has
-  /// no effect); a subclass that overrides a hook its base left out must set it again.
-  enum FrameHooks : uint8_t { kNoFrameHooks = 0, kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllFrameHooks = 7 };
-  void SetFrameHooks(uint8_t hooks) { frameHooks_ = hooks; }
-
  private:
   friend class GameObject;
   friend class Runtime;
@@ -92,7 +86,6 @@ class Component : public Object {
   bool startQueued_ = false;
   bool started_ = false;
   bool isTransform_ = false;
-  uint8_t frameHooks_ = kAllFrameHooks;
   long updateIndex_[3] = {-1, -1, -1};  // slots in the runtime's fixed, update and late lists
   int routines_ = 0;       // started routines not yet purged
   int timers_ = 0;         // timers not yet purged

@@ -79,8 +79,12 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
 
 void Runtime::Register(Component* c) {
   if (c->isTransform_) return;
+  // The passes walk only the components that override their hook, which matters for crowds of
+  // thousands. A class without a description of its own may override any: it gets them all.
+  const TypeInfo& type = c->GetType();
+  const uint8_t hooks = type.cppType && *type.cppType == typeid(*c) ? type.frameHooks : 7;
   for (int pass = 0; pass < 3; ++pass) {
-    if (!(c->frameHooks_ & (1 << pass))) continue;
+    if (!(hooks & (1 << pass))) continue;
     c->updateIndex_[pass] = static_cast<long>(updates_[pass].size());
     updates_[pass].push_back(c);
   }
@@ -227,8 +231,10 @@ void Runtime::RunTimers() {
       continue;
     }
     const Operation* op = owner->GetType().FindOperation(method);
-    if (!op) {
-      Log::Error("Invoke(\"" + method + "\") on " + owner->GetType().name + ": no operation of that name");
+    // A timer has no argument to give: an operation that needs one is refused like a missing one.
+    if (!op || op->arg != ArgKind::None) {
+      Log::Error("Invoke(\"" + method + "\") on " + owner->GetType().name +
+                 (op ? ": the operation takes an argument" : ": no operation of that name"));
       CancelTimers(owner, method, false);
       continue;
     }

@@ -11,7 +11,6 @@ class AttackBot : public engine::Component {
   KV_COMPONENT(AttackBot)
  public:
   // Moves by its agent only: nothing to do per frame.
-  AttackBot() { SetFrameHooks(kNoFrameHooks); }
   engine::Ref<engine::GameObject> cannon;
   engine::Ref<engine::NavAgent> navMeshAgent;
   bool over_ = false;

@@ -31,7 +31,6 @@ struct Sound {
 class AudioManager : public engine::Component {
   KV_COMPONENT(AudioManager)
  public:
-  AudioManager() { SetFrameHooks(kNoFrameHooks); }
   /// The one live manager.
   static inline engine::Ref<AudioManager> instance;
   std::shared_ptr<engine::AudioMixerGroup> mixerGroup;

@@ -9,7 +9,6 @@ class BlueBots : public engine::Component {
   KV_COMPONENT(BlueBots)
  public:
   // Moves by its agent only: nothing to do per frame.
-  BlueBots() { SetFrameHooks(kNoFrameHooks); }
   engine::Ref<engine::NavAgent> navMeshAgent;
   engine::Ref<engine::GameObject> Target;
   engine::Ref<engine::Collider> collider;

@@ -7,7 +7,6 @@ class Bot : public engine::Component {
   KV_COMPONENT(Bot)
  public:
   // Moves by its agent only: nothing to do per frame.
-  Bot() { SetFrameHooks(kNoFrameHooks); }
   engine::Ref<engine::GameObject> Target;
   engine::Ref<engine::NavAgent> navMeshAgent;
 

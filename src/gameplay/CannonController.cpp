@@ -19,8 +19,6 @@ KV_DESCRIBE(CannonController, "CannonController", engine::Component) {
   type.Op("sendabot", &CannonController::sendabot);
 }
 
-CannonController::CannonController() { SetFrameHooks(kUpdate); }
-
 void CannonController::OnCreate() {
   if (!instance) instance = this;
 }

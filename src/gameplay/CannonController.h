@@ -26,7 +26,6 @@ class CannonController : public engine::Component {
   /// The end has not been reported yet.
   bool over_ = true;
 
-  CannonController();
   void sendabot();
 
   void OnCreate() override;

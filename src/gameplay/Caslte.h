@@ -12,7 +12,6 @@ class DummyGame;
 class Caslte : public engine::Component {
   KV_COMPONENT(Caslte)
  public:
-  Caslte() { SetFrameHooks(kNoFrameHooks); }
   engine::Ref<engine::WorldText> casltecounttext;
   /// The counter; never goes below 0.
   int casltepower = 0;

@@ -6,7 +6,6 @@
 class MidBlocks : public engine::Component {
   KV_COMPONENT(MidBlocks)
  public:
-  MidBlocks() { SetFrameHooks(kNoFrameHooks); }
   engine::Ref<engine::WorldText> blockpowertext;
   int blockpower = 0;
 

@@ -15,7 +15,6 @@ struct engine::EnumNames<ASMD> {
 class walls : public engine::Component {
   KV_COMPONENT(walls)
  public:
-  walls() { SetFrameHooks(kNoFrameHooks); }
   ASMD DoThis = ASMD::Add;
   int Number = 0;
   engine::Ref<engine::WorldText> texttoshow;

@@ -18,6 +18,7 @@ struct Host : engine::Component {
   std::vector<std::string> log;
   int ticks = 0;
   void Tick() { ++ticks; }
+  void TickBy(int n) { ticks += n; }
 
   engine::Coroutine WaitGame(float s) {
     co_await engine::WaitForSeconds(s);
@@ -56,7 +57,10 @@ struct Host : engine::Component {
   int liveFrames = 0;
 };
 
-KV_DESCRIBE(Host, "test.Host", engine::Component) { type.Op("Tick", &Host::Tick); }
+KV_DESCRIBE(Host, "test.Host", engine::Component) {
+  type.Op("Tick", &Host::Tick);
+  type.Op("TickBy", &Host::TickBy);
+}
 
 class CoroutineTest : public ::testing::Test {
  protected:
@@ -142,9 +146,13 @@ TEST_F(CoroutineTest, TimersByNameAndCallable) {
   host->CancelInvoke("Tick");
   world.RunSeconds(1.0f);
   EXPECT_EQ(host->ticks, 3);
+  // Names a timer cannot call: reported once each, never called.
   host->Invoke("Missing", 0);
-  world.RunFrames(1);
+  host->InvokeRepeating("TickBy", 0, 0.1f);
+  world.RunSeconds(0.5f);
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "Missing"), 1);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "takes an argument"), 1);
+  EXPECT_EQ(host->ticks, 3);
 }
 
 }  // namespace
