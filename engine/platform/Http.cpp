@@ -154,7 +154,7 @@ HttpRequest HttpRequest::PostForm(std::string url, const HttpForm& fields) {
   r.method = "POST";
   r.url = std::move(url);
   r.body = Http::EncodeForm(fields);
-  r.headers.push_back("Content-Type: application/x-www-form-urlencoded");
+  r.headers.emplace_back("Content-Type: application/x-www-form-urlencoded");
   return r;
 }
 
