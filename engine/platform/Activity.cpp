@@ -149,6 +149,11 @@ void ActivityBridge::Attach(Runtime& runtime) {
 }
 
 void ActivityBridge::DeliverMessages() {
+  {
+    // Most frames have nothing: return before making a deque, which allocates even when empty.
+    std::lock_guard lock(g_queueMutex);
+    if (g_queue.empty()) return;
+  }
   std::deque<Message> batch;
   {
     std::lock_guard lock(g_queueMutex);

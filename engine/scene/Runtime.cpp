@@ -35,7 +35,7 @@ Runtime* Runtime::Current() { return g_current; }
 
 int Runtime::AddStage(FrameStage stage, std::function<void()> fn) {
   int id = nextStageId_++;
-  stages_[static_cast<int>(stage)].push_back({id, std::move(fn)});
+  stages_[static_cast<int>(stage)].push_back({id, std::make_shared<const std::function<void()>>(std::move(fn))});
   return id;
 }
 
@@ -49,8 +49,8 @@ void Runtime::RunStage(FrameStage stage) {
   auto& list = stages_[static_cast<int>(stage)];
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].fn) {
-      auto fn = list[i].fn;  // the step may add stages
-      fn();
+      auto fn = list[i].fn;  // the step may add or remove stages
+      (*fn)();
     }
   std::erase_if(list, [](const StageFn& s) { return !s.fn; });
 }

@@ -114,7 +114,9 @@ class Runtime {
   std::vector<std::shared_ptr<CoroutineRecord>> coroutines_;
   struct StageFn {
     int id;
-    std::function<void()> fn;
+    // Shared, so a running step stays alive when it is removed or the list grows under it,
+    // without copying the callable (and its captures) every frame.
+    std::shared_ptr<const std::function<void()>> fn;
   };
   std::vector<StageFn> stages_[static_cast<int>(FrameStage::Count)];
   int nextStageId_ = 1;
