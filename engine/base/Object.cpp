@@ -8,8 +8,13 @@ namespace {
 std::atomic<uint64_t> g_nextId{1};
 }
 
+std::atomic<uint64_t> Object::destructions_{0};
+
 Object::Object() : id_(g_nextId++), token_(std::make_shared<LifeToken>()) { token_->object = this; }
 
-Object::~Object() { token_->object = nullptr; }
+Object::~Object() {
+  token_->object = nullptr;
+  destructions_.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace engine

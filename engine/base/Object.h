@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class Object {
   /// True once destruction has been asked for (it happens at the end of the frame).
   bool IsDestroyRequested() const { return destroyRequested_; }
   const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+  /// Objects destroyed so far in this process. While it stays the same, every object seen alive
+  /// is still there, so a holder of many tokens can skip reading them.
+  static uint64_t destructionCount() { return destructions_.load(std::memory_order_relaxed); }
 
  protected:
   friend class Runtime;
@@ -34,6 +38,7 @@ class Object {
   std::string name_;
   uint64_t id_;
   std::shared_ptr<LifeToken> token_;
+  static std::atomic<uint64_t> destructions_;
 };
 
 /// A weak handle that reads as empty once its object has been destroyed.

@@ -329,17 +329,21 @@ void TweenManager::Advance(float gameDelta, float realDelta) {
   // Only the tweens alive when the pass began; new ones wait in the pending list.
   const size_t n = hot_.size();
   Hot* hot = hot_.data();
+  // Every target was alive when its tween started or was last looked at; while nothing has been
+  // destroyed since, the tokens need no reading. A step run below may destroy something.
+  const uint64_t destroyed = Object::destructionCount();
+  bool trusted = destroyed == checkedAt_;
   constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
     // Targets are scattered over the heap: ask for them early enough to hide a miss (about 100 ns
     // at a few ns per tween).
     if (i + kAhead < n) {
-      __builtin_prefetch(hot[i + kAhead].token);
+      if (!trusted) __builtin_prefetch(hot[i + kAhead].token);
       __builtin_prefetch(hot[i + kAhead].field, 1);
     }
     Hot& h = hot[i];
     if (h.flags & kDead) continue;
-    if (!h.token->object) {  // the target has gone: the tween goes with it, silently
+    if (!trusted && !h.token->object) {  // the target has gone: the tween goes with it, silently
       h.flags |= kDead;
       anyDead_ = true;
       continue;
@@ -355,7 +359,10 @@ void TweenManager::Advance(float gameDelta, float realDelta) {
       continue;
     }
     StepSlow(i);
+    if (trusted && Object::destructionCount() != destroyed) trusted = false;
   }
+  // Checked (or known alive) throughout at one count: that count vouches for them next time.
+  if (Object::destructionCount() == destroyed) checkedAt_ = destroyed;
   EndBusy();
 }
 

@@ -162,6 +162,8 @@ class TweenManager {
   std::vector<HandleSlot> handles_;
   std::vector<uint32_t> freeHandles_;
   int busy_ = 0;
+  // Object::destructionCount() when every tween's target was last known alive (none yet).
+  uint64_t checkedAt_ = ~uint64_t{0};
   bool anyDead_ = false;
   int stage_ = 0;
 };

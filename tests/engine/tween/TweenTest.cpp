@@ -155,6 +155,33 @@ TEST_F(TweenTest, DiesWithItsTargetWithoutRunningItsSteps) {
   EXPECT_FALSE(call.IsPlaying());
 }
 
+// Targets that go while tweens have been running undisturbed for frames: between two passes, and
+// inside a pass, by an earlier tween's step, before the later tween's turn.
+TEST_F(TweenTest, TargetGoneAfterQuietFramesOrMidPassStopsItsTween) {
+  auto between = std::make_unique<engine::Object>();
+  auto midPass = std::make_unique<engine::Object>();
+  int writesA = 0, writesB = 0;
+  tweens::Field(go, &value, 100, 100).SetEase(Ease::Linear);
+  Tween a = tweens::Float(between.get(), [] { return 0.f; }, [&](float) { ++writesA; }, 1, 100)
+                .OnComplete([this] { steps.push_back("a"); });
+  tweens::Call(go, 1.1f, [&] { midPass.reset(); });
+  Tween b = tweens::Float(midPass.get(), [] { return 0.f; }, [&](float) { ++writesB; }, 1, 100)
+                .OnComplete([this] { steps.push_back("b"); });
+  world.RunFrames(2);
+  between.reset();
+  world.RunFrames(2);
+  EXPECT_EQ(writesA, 2);
+  EXPECT_FALSE(a.IsPlaying());
+  EXPECT_EQ(writesB, 4);
+  world.RunFrames(1);  // the call runs in this pass and removes b's target before b's turn
+  EXPECT_FALSE(b.IsPlaying());
+  world.RunFrames(4);
+  EXPECT_EQ(writesA, 2);
+  EXPECT_EQ(writesB, 4);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FLOAT_EQ(value, 100 * 2.25f / 100);
+}
+
 TEST_F(TweenTest, StepsMayStartAndKillTweensWhileTweensAdvance) {
   float second = 0;
   Tween victim = tweens::Float(go, [] { return 0.f; }, [this](float) { steps.push_back("victim"); }, 1, 10);
