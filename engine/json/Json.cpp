@@ -31,6 +31,78 @@ void CheckDepth(std::string_view text, std::string_view source) {
     }
   }
 }
+
+// Builds the same tree as Json::parse. The library's own builder adds each key to its object
+// before the value is read, so an object's vector grows with its finished members in it, and
+// ordered_json's members (const keys) are copied on growth, whole subtrees included. Here an
+// object's members wait on a shared stack until it closes and then move into a vector sized once.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Json& root) : root_(root) {}
+
+  bool null() { return Add(Json(nullptr)); }
+  bool boolean(bool v) { return Add(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return Add(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Add(Json(v)); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return Add(Json(v)); }
+  bool string(Json::string_t& v) { return Add(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return Add(Json::binary(std::move(v))); }
+  bool key(Json::string_t& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool start_object(std::size_t) {
+    frames_.push_back({Json(Json::value_t::object), std::move(key_), members_.size()});
+    return true;
+  }
+  bool end_object() {
+    Frame& f = frames_.back();
+    auto& object = *f.value.get_ptr<Json::object_t*>();
+    object.reserve(members_.size() - f.firstMember);
+    for (size_t i = f.firstMember; i < members_.size(); ++i) {
+      // A repeated key keeps its first place and its last value, as the library's parse does.
+      auto [it, added] = object.emplace(members_[i].first, std::move(members_[i].second));
+      if (!added) it->second = std::move(members_[i].second);
+    }
+    members_.resize(f.firstMember);
+    return Close();
+  }
+  bool start_array(std::size_t) {
+    frames_.push_back({Json(Json::value_t::array), std::move(key_), 0});
+    return true;
+  }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  struct Frame {
+    Json value;
+    std::string key;  // its key in the enclosing object
+    size_t firstMember;
+  };
+  bool Add(Json&& v) {
+    if (frames_.empty())
+      root_ = std::move(v);
+    else if (frames_.back().value.is_array())
+      frames_.back().value.get_ptr<Json::array_t*>()->push_back(std::move(v));
+    else
+      members_.emplace_back(std::move(key_), std::move(v));
+    return true;
+  }
+  bool Close() {
+    Json value = std::move(frames_.back().value);
+    key_ = std::move(frames_.back().key);
+    frames_.pop_back();
+    return Add(std::move(value));
+  }
+  Json& root_;
+  std::vector<Frame> frames_;
+  std::vector<std::pair<std::string, Json>> members_;
+  std::string key_;
+};
 }  // namespace
 
 Json ParseJson(std::string_view text, std::string_view source) {
@@ -39,7 +111,10 @@ Json ParseJson(std::string_view text, std::string_view source) {
                     std::to_string(JsonLimits::maxBytes));
   CheckDepth(text, source);
   try {
-    return Json::parse(text.begin(), text.end());
+    Json root;
+    TreeBuilder builder(root);
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return root;
   } catch (const Json::parse_error& e) {
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " prefix.

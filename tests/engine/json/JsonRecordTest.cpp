@@ -293,3 +293,38 @@ TEST(Json, OverwriteKeepsUntouchedFields) {
   EXPECT_EQ(o.inner.label, "new");
   EXPECT_EQ(o.afterReads, 1);
 }
+
+// ParseJson builds its tree its own way; it must be the tree, and the error, the library gives.
+TEST(Json, ParseGivesTheLibrarysTree) {
+  const char* texts[] = {
+      "{}", "[]", "null", "3", "-2", "18446744073709551615", "1.5e300", "\"a\\u00e9\\n\"", "[[],{},[{}]]",
+      R"({"a":1,"b":{"c":[1,{"d":null,"e":[true,false]}],"f":{}},"g":"x"})",
+      R"({"k":1,"j":2,"k":3})",                       // a repeated key: first place, last value
+      R"({"o":{"x":1},"o":{"y":2},"p":[{"q":1,"q":[2]}]})",
+      R"([{"key":"level-0-0","value":0.5},{"key":"level-0-1","value":0.75}])",
+      " \t\n{ \"sp\" : [ 1 , 2 ] } ",
+  };
+  for (const char* t : texts) {
+    const Json expected = Json::parse(t);
+    const Json got = ParseJson(t);
+    EXPECT_EQ(got, expected) << t;
+    EXPECT_EQ(got.dump(), expected.dump()) << t;  // key order too
+  }
+  for (const char* bad : {"{", "[1,]", "{\"a\" 1}", "{\"a\":1}x", "1e999", "\"\\ud800\"", "[1 2]", "{1:2}"}) {
+    std::string library;
+    try {
+      const Json unused = Json::parse(bad);
+      static_cast<void>(unused);
+    } catch (const Json::exception& e) {
+      library = e.what();
+      if (auto at = library.find("] "); at != std::string::npos) library.erase(0, at + 2);
+    }
+    ASSERT_FALSE(library.empty()) << bad;
+    try {
+      ParseJson(bad, "t.json");
+      ADD_FAILURE() << "no error for " << bad;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(library), std::string::npos) << bad << " -> " << e.what();
+    }
+  }
+}
