@@ -44,6 +44,11 @@ glm::vec3 NavSurface::Clamp(const glm::vec3& p) const {
 void NavAgent::OnEnable() {
   world_ = PhysicsWorld::Current();
   transform_ = transform();
+  if (world_) world_->Register(this);
+}
+
+void NavAgent::OnDisable() {
+  if (world_) world_->Unregister(this);
 }
 
 const NavSurface* NavAgent::SurfaceUnder(const glm::vec3& p) const {
@@ -74,6 +79,21 @@ float NavAgent::remainingDistance() const {
 }
 
 void NavAgent::OnUpdate() {
+  // Agents and their transforms lie all over the heap: fetch the ones a few turns ahead (what the
+  // pass reads of an agent, and the transform's position and parent).
+  if (world_ && slot_ >= 0) {
+    const auto& agents = world_->agents();
+    if (const size_t ahead = static_cast<size_t>(slot_) + 8; ahead < agents.size()) {
+      const char* a = reinterpret_cast<const char*>(agents[ahead].agent);
+      __builtin_prefetch(a);
+      __builtin_prefetch(a + 64);
+      __builtin_prefetch(a + 128);
+      __builtin_prefetch(a + sizeof(NavAgent) - 1);
+      const char* t = reinterpret_cast<const char*>(agents[ahead].transform);
+      __builtin_prefetch(t + sizeof(Component));
+      __builtin_prefetch(t + sizeof(Component) + 47);
+    }
+  }
   velocity_ = glm::vec3(0.f);
   if (!hasPath_ || isStopped || Time::deltaTime <= 0.f) return;
   Transform* t = transform_;

@@ -50,11 +50,14 @@ class NavAgent : public Component {
   const glm::vec3& velocity() const { return velocity_; }
 
   void OnEnable() override;
+  void OnDisable() override;
   void OnUpdate() override;
 
  private:
+  friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   Transform* transform_ = nullptr;  // cached while enabled
+  long slot_ = -1;                  // in the world's agent list while enabled
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
   glm::vec3 destination_{0.f};
   glm::vec3 velocity_{0.f};

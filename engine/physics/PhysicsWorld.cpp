@@ -21,6 +21,8 @@ struct WorldSlot {
 // runtime at the same address finds the slot expired.
 thread_local std::vector<WorldSlot> g_worlds;
 
+constexpr size_t kColliderEnd = std::max(sizeof(SphereCollider), sizeof(BoxCollider));
+
 // A collider covering more cells than this is tested against everything instead.
 constexpr long kMaxCells = 64;
 
@@ -58,14 +60,17 @@ void PhysicsWorld::Register(Collider* c) {
   c->id_ = nextId_++;
   c->slot_ = static_cast<long>(colliders_.size());
   colliders_.push_back(c);
+  transforms_.push_back(c->transform_);
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
   if (c->world_ != this) return;
   const size_t slot = static_cast<size_t>(c->slot_);
   colliders_[slot] = colliders_.back();
+  transforms_[slot] = transforms_.back();
   colliders_[slot]->slot_ = static_cast<long>(slot);
   colliders_.pop_back();
+  transforms_.pop_back();
   c->world_ = nullptr;
   c->object_ = nullptr;
   c->transform_ = nullptr;
@@ -77,6 +82,22 @@ void PhysicsWorld::Register(NavSurface* s) {
 }
 
 void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
+
+void PhysicsWorld::Register(NavAgent* a) {
+  if (a->slot_ >= 0) return;
+  a->slot_ = static_cast<long>(agents_.size());
+  agents_.push_back({a, a->transform_});
+}
+
+void PhysicsWorld::Unregister(NavAgent* a) {
+  if (a->slot_ < 0 || static_cast<size_t>(a->slot_) >= agents_.size() || agents_[static_cast<size_t>(a->slot_)].agent != a)
+    return;
+  const size_t slot = static_cast<size_t>(a->slot_);
+  agents_[slot] = agents_.back();
+  agents_[slot].agent->slot_ = static_cast<long>(slot);
+  agents_.pop_back();
+  a->slot_ = -1;
+}
 
 bool PhysicsWorld::Takes(const Collider* c) const {
   const GameObject* go = c->gameObject();
@@ -91,12 +112,21 @@ void PhysicsWorld::Gather() {
   // then touches no object, only colliders and transforms, which lie all over the heap and are
   // fetched a few iterations ahead.
   const size_t n = colliders_.size();
+  Collider* const* colliders = colliders_.data();
+  Transform* const* transforms = transforms_.data();
+  constexpr size_t kAhead = 12;
   for (size_t i = 0; i < n; ++i) {
-    if (i + 16 < n) __builtin_prefetch(colliders_[i + 16]);
-    if (i + 8 < n) {
-      const Collider* ahead = colliders_[i + 8];
-      __builtin_prefetch(ahead->transform_);
-      __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform_) + 64);
+    if (i + kAhead < n) {
+      // The lines read below: the liveness flag at the start of the collider and its shape after
+      // the component's fields; the transform's local position, rotation, scale and parent.
+      const char* c = reinterpret_cast<const char*>(colliders[i + kAhead]);
+      __builtin_prefetch(c);
+      __builtin_prefetch(c + sizeof(Component));
+      __builtin_prefetch(c + sizeof(Component) + 63);
+      __builtin_prefetch(c + kColliderEnd - 1);
+      const char* t = reinterpret_cast<const char*>(transforms[i + kAhead]);
+      __builtin_prefetch(t + sizeof(Component));
+      __builtin_prefetch(t + sizeof(Component) + 47);
     }
     Collider* c = colliders_[i];
     if (c->IsDestroyRequested()) continue;
@@ -190,6 +220,7 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
     if (cells > kMaxCells || cells <= 0) {
       proxies_[i].large = static_cast<int32_t>(large_.size());
       large_.push_back(i);
+      ranges_[i] = {glm::ivec3(0), glm::ivec3(-1)};  // no cells: the bucket passes skip it unread
       continue;
     }
     ranges_[i] = {c0, c1};
@@ -224,7 +255,6 @@ void PhysicsWorld::PairsInHashedCells(size_t entryCount, const glm::vec3& inv) {
   entries_.clear();
   entries_.reserve(entryCount);
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    if (proxies_[i].large >= 0) continue;
     const Range& r = ranges_[i];
     for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
       for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
@@ -271,7 +301,6 @@ void PhysicsWorld::PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, co
   bucketStart_.assign(cells + 1, 0);
   size_t total = 0;
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    if (proxies_[i].large >= 0) continue;
     const Range& r = ranges_[i];
     for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
       for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
@@ -288,7 +317,6 @@ void PhysicsWorld::PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, co
   bucketStart_[cells] = sum;
   cellProxies_.resize(total);
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    if (proxies_[i].large >= 0) continue;
     const Range& r = ranges_[i];
     for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
       for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
@@ -332,7 +360,10 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
 
 void PhysicsWorld::Step() {
   const std::vector<Contact>& now = FindOverlaps();
+  // Kept between steps; taken out while handlers run in case one ever steps the world again.
   std::vector<Contact> entered;
+  entered.swap(entered_);
+  entered.clear();
   size_t k = 0;
   for (const Contact& c : now) {
     while (k < contacts_.size() && contacts_[k] < c.key) ++k;
@@ -341,6 +372,7 @@ void PhysicsWorld::Step() {
   contacts_.clear();
   for (const Contact& c : now) contacts_.push_back(c.key);
   for (const Contact& c : entered) Dispatch(c);
+  entered.swap(entered_);
 }
 
 namespace {

@@ -9,8 +9,10 @@ namespace engine {
 
 class Collider;
 class GameObject;
+class NavAgent;
 class NavSurface;
 class Runtime;
+class Transform;
 
 /// The trigger world of one Runtime: the live colliders, the contacts of the last step, and the
 /// walkable surfaces of the navigation agents. It steps after every fixed step of its runtime.
@@ -53,6 +55,13 @@ class PhysicsWorld {
   void Register(NavSurface* s);
   void Unregister(NavSurface* s);
   const std::vector<NavSurface*>& surfaces() const { return surfaces_; }
+  struct AgentSlot {
+    NavAgent* agent;
+    Transform* transform;
+  };
+  void Register(NavAgent* a);
+  void Unregister(NavAgent* a);
+  const std::vector<AgentSlot>& agents() const { return agents_; }
 
  private:
   struct Proxy {
@@ -83,7 +92,11 @@ class PhysicsWorld {
   bool Takes(const Collider* c) const;
 
   std::vector<Collider*> colliders_;
+  std::vector<Transform*> transforms_;  // colliders_' transforms, side by side, for fetching ahead
   std::vector<NavSurface*> surfaces_;
+  // Enabled agents, mostly in the order the update pass meets them: each fetches those a few
+  // places after it.
+  std::vector<AgentSlot> agents_;
   uint32_t nextId_ = 1;
 
   // Scratch kept between steps to avoid reallocating.
@@ -95,6 +108,7 @@ class PhysicsWorld {
   std::vector<uint32_t> bucketStart_;
   std::vector<float> widths_;
   std::vector<Contact> found_;
+  std::vector<Contact> entered_;
   std::vector<PairKey> contacts_;  // sorted
   float lastCell_ = 0;
 };
