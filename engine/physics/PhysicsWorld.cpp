@@ -165,7 +165,8 @@ void PhysicsWorld::PickCellSize() {
   lastCell_ = std::isfinite(cell) && cell > 1e-3f ? cell : 1.f;
 }
 
-bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
+// Inlined: the cell passes test many pairs, most of which fail at the first comparison.
+[[gnu::always_inline]] inline bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
   if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y || a.max.z < b.min.z ||
       b.max.z < a.min.z)
     return false;
@@ -179,6 +180,13 @@ bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
   const Proxy& box = a.sphere ? b : a;
   const glm::vec3 d = s.centre - glm::clamp(s.centre, box.min, box.max);
   return glm::dot(d, d) <= s.half.x * s.half.x;
+}
+
+[[gnu::always_inline]] inline bool PhysicsWorld::FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv) {
+  // A pair sharing several cells counts once: in the cell that holds the corner where both
+  // bounds begin.
+  return CellOf(std::max(a.min.x, b.min.x), inv.x) == cell.x && CellOf(std::max(a.min.y, b.min.y), inv.y) == cell.y &&
+         CellOf(std::max(a.min.z, b.min.z), inv.z) == cell.z;
 }
 
 void PhysicsWorld::Add(const Proxy& a, const Proxy& b) {
@@ -337,13 +345,6 @@ void PhysicsWorld::PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, co
       }
     }
   }
-}
-
-bool PhysicsWorld::FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv) {
-  // A pair sharing several cells counts once: in the cell that holds the corner where both
-  // bounds begin.
-  return CellOf(std::max(a.min.x, b.min.x), inv.x) == cell.x && CellOf(std::max(a.min.y, b.min.y), inv.y) == cell.y &&
-         CellOf(std::max(a.min.z, b.min.z), inv.z) == cell.z;
 }
 
 std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
