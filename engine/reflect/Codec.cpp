@@ -1,5 +1,9 @@
 #include "engine/reflect/Codec.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace engine {
 
 std::string ReadContext::FieldPath() const {
@@ -66,22 +70,58 @@ void Codec<Color>::Read(Color& v, const Json& j, ReadContext& c) {
   c.Fail("expected a colour: [r, g, b, a] in 0..1 or \"#RRGGBB\"");
 }
 
+namespace {
+// Whether any of the 8 bytes needs more than copying: a control character, '"', '\\', DEL or
+// a byte of a multi-byte character (exact per word, no false alarms).
+bool NeedsEscape(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const uint64_t quote = w ^ (kOnes * '"'), slash = w ^ (kOnes * '\\');
+  const uint64_t below = (w - kOnes * 0x20) & ~w;
+  const uint64_t isQuote = (quote - kOnes) & ~quote, isSlash = (slash - kOnes) & ~slash;
+  const uint64_t above = (w + kOnes * (0x7F - 0x7E)) | w;  // high bit: byte >= 0x7F
+  return ((below | isQuote | isSlash | above) & kHigh) != 0;
+}
+}  // namespace
+
 void AppendJsonString(std::string_view text, std::string& out) {
   // Plain printable ASCII goes as it is; anything else takes the library's escaping, so the text
   // and the errors match dump() exactly.
-  static constexpr auto kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
-    return plain;
-  }();
-  for (char ch : text)
-    if (!kPlain[static_cast<unsigned char>(ch)]) {
-      out += Json(std::string(text)).dump();
-      return;
-    }
-  out += '"';
-  out.append(text);
-  out += '"';
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  bool plain = true;
+  for (; plain && i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    plain = !NeedsEscape(w);
+  }
+  if (plain && i < n) {
+    // The last few bytes as one word, padded with spaces.
+    uint64_t w = 0x2020202020202020u;
+    std::memcpy(&w, p + i, n - i);
+    plain = !NeedsEscape(w);
+  }
+  if (!plain) {
+    out += Json(std::string(text)).dump();
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + n + 2);
+  char* d = out.data() + at;
+  d[0] = '"';
+  std::memcpy(d + 1, p, n);
+  d[n + 1] = '"';
+}
+
+std::string FieldKeyText(std::string_view name) {
+  for (char c : name)
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return {};
+  std::string text;
+  text.reserve(name.size() + 3);
+  text += '"';
+  text += name;
+  text += "\":";
+  return text;
 }
 
 void AppendJsonNumber(double v, std::string& out) {
@@ -94,14 +134,61 @@ void AppendJsonNumber(double v, std::string& out) {
   out.append(buf, end);
 }
 
+void AppendJsonFloat(float v, std::string& out) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  char* p = buf;
+  if (std::signbit(v)) {
+    *p++ = '-';
+    v = -v;
+  }
+  if (v == 0) {
+    out.append(buf, p);
+    out += "0.0";
+    return;
+  }
+  // Whole numbers and short binary fractions (scores, balances, halves), exactly: v = n / 2^k with
+  // k fractional bits has exactly k decimal places, and when 10^-k is wider than half a step
+  // between floats around v no shorter decimal reads back as v, so these digits are the shortest
+  // (and the library's text for such a double: compared over every float the branch takes).
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int e2 = static_cast<int>(bits >> 23) - 127;  // v in [2^e2, 2^(e2+1)); v > 0 here
+  if (e2 >= -9 && e2 < 24) {
+    const uint32_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+    const int fractionBits = std::max(0, 23 - e2 - std::countr_zero(mantissa));
+    static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (fractionBits <= 9 && (uint64_t{1} << (24 - e2)) > kPow10[fractionBits]) {
+      // v * 2^k is the whole number n, and n * 5^k the digits of v with k decimal places.
+      uint64_t digits = uint64_t{mantissa} >> (23 - e2 - fractionBits);
+      for (int i = 0; i < fractionBits; ++i) digits *= 5;
+      const int len = static_cast<int>(std::to_chars(p, p + 24, digits).ptr - p);
+      char* end = nlohmann::detail::dtoa_impl::format_buffer(p, len, -fractionBits, -4, std::numeric_limits<double>::digits10);
+      out.append(buf, end);
+      return;
+    }
+  }
+  // Any other float: as Codec<float>::AsDouble gives it (the library's shortest text for a
+  // double is not always the shortest, so only the library can say which digits it writes).
+  out.append(buf, p);
+  AppendJsonNumber(Codec<float>::AsDouble(v), out);
+}
+
 namespace {
 void AppendFieldsText(const TypeInfo& type, const void* self, std::string& out, bool& first) {
   if (type.base) AppendFieldsText(*type.base, self, out, first);
   for (const Field& f : type.fields) {
     if (!first) out += ',';
     first = false;
-    AppendJsonString(f.name, out);
-    out += ':';
+    if (!f.keyText.empty()) {
+      out += f.keyText;
+    } else {
+      AppendJsonString(f.name, out);
+      out += ':';
+    }
     if (f.writeText)
       f.writeText(self, out);
     else

@@ -107,6 +107,10 @@ void AppendJson(const T& v, std::string& out) {
 void AppendJsonString(std::string_view text, std::string& out);
 /// Appends a JSON number for a double (null when not finite), in the form dump() gives it.
 void AppendJsonNumber(double v, std::string& out);
+/// `"name":` for a field name of plain printable ASCII, else empty (written through the library).
+std::string FieldKeyText(std::string_view name);
+/// Appends a float as Codec<float>::Write(v).dump() gives it.
+void AppendJsonFloat(float v, std::string& out);
 
 template <>
 struct Codec<bool> {
@@ -148,7 +152,7 @@ struct Codec<float> {
     if (!std::isfinite(v)) return nullptr;
     return AsDouble(v);
   }
-  static void WriteText(const float& v, std::string& out) { AppendJsonNumber(std::isfinite(v) ? AsDouble(v) : v, out); }
+  static void WriteText(const float& v, std::string& out) { AppendJsonFloat(v, out); }
   /// The double whose shortest text reads back to `v` through a double.
   static double AsDouble(float v) {
     char buf[32];

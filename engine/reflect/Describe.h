@@ -129,6 +129,7 @@ class TypeBuilder {
   TypeBuilder& Field(const char* name, M C::*member) {
     engine::Field f;
     f.name = name;
+    f.keyText = FieldKeyText(name);
     f.write = [member](const void* self) { return Codec<M>::Write(static_cast<const T*>(self)->*member); };
     f.writeText = [member](const void* self, std::string& out) { AppendJson(static_cast<const T*>(self)->*member, out); };
     f.read = [member](void* self, const Json& j, ReadContext& c) { Codec<M>::Read(static_cast<T*>(self)->*member, j, c); };
@@ -145,6 +146,7 @@ class TypeBuilder {
   TypeBuilder& Property(const char* name, V (T::*get)() const, void (T::*set)(const V&)) {
     engine::Field f;
     f.name = name;
+    f.keyText = FieldKeyText(name);
     f.write = [get](const void* self) { return Codec<V>::Write((static_cast<const T*>(self)->*get)()); };
     f.writeText = [get](const void* self, std::string& out) { AppendJson((static_cast<const T*>(self)->*get)(), out); };
     f.read = [get, set](void* self, const Json& j, ReadContext& c) {

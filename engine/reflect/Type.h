@@ -34,6 +34,7 @@ struct Operation {
 /// An editor-set field: its name and how it reads and writes itself as JSON.
 struct Field {
   std::string name;
+  std::string keyText;  // `"name":` ready to append, when the name needs no escaping
   std::function<Json(const void* self)> write;
   /// Appends the same text as `write(self).dump()`, without building the tree (records saved often).
   std::function<void(const void* self, std::string& out)> writeText;

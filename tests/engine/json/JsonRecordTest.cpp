@@ -328,3 +328,59 @@ TEST(Json, ParseGivesTheLibrarysTree) {
     }
   }
 }
+
+// The float and text writers take short cuts; their text must stay the tree's, byte for byte.
+TEST(Json, FloatAndTextShortCutsGiveTheTreesText) {
+  auto same = [](float f) {
+    std::string text;
+    AppendJsonFloat(f, text);
+    return text == Codec<float>::Write(f).dump();
+  };
+  // Whole numbers and binary fractions on both sides of the short cut's bounds, with every
+  // count of fraction bits, in every binary order of size the bounds touch.
+  uint32_t seed = 7;
+  for (int e2 = -14; e2 <= 30; ++e2)
+    for (int zeros = 0; zeros < 24; ++zeros)
+      for (int i = 0; i < 6; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        uint32_t mantissa = i == 0 ? 0 : i == 1 ? 0x7FFFFFu : seed & 0x7FFFFFu;
+        mantissa = (mantissa | 1u << zeros) & ~((1u << zeros) - 1) & 0x7FFFFFu;
+        const uint32_t bits = static_cast<uint32_t>(e2 + 127) << 23 | mantissa;
+        for (uint32_t sign : {0u, 0x80000000u}) {
+          float f;
+          const uint32_t b = bits | sign;
+          std::memcpy(&f, &b, sizeof f);
+          ASSERT_TRUE(same(f)) << std::hex << b << " " << f;
+        }
+      }
+  for (float f : {0.0f, -0.0f, 1.0f, 0.5f, 0.25f, 16777215.0f, 16777216.0f, 16777218.0f, 262143.75f, 262144.25f,
+                  0.001953125f, 0.0009765625f, 0.1f, 1e-10f, 1e15f, 1e16f, 3.4028235e38f, 1.4e-45f, 7.038531e-26f})
+    EXPECT_TRUE(same(f)) << f;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &seed, sizeof f);
+    ASSERT_TRUE(same(f)) << std::hex << seed;
+  }
+  // Texts: every byte at the edges of the word-wide scan (first, last of a word, the tail).
+  for (size_t length : {1u, 7u, 8u, 9u, 16u, 19u})
+    for (size_t at : {size_t{0}, length / 2, length - 1})
+      for (int byte = 1; byte < 256; ++byte) {
+        std::string s(length, 'a');
+        s[at] = static_cast<char>(byte);
+        std::string text, tree;
+        bool threw = false, treeThrew = false;
+        try {
+          AppendJsonString(s, text);
+        } catch (const Json::type_error&) {
+          threw = true;
+        }
+        try {
+          tree = Json(s).dump();
+        } catch (const Json::type_error&) {
+          treeThrew = true;
+        }
+        ASSERT_EQ(threw, treeThrew) << length << " " << at << " " << byte;
+        ASSERT_EQ(text, tree) << length << " " << at << " " << byte;
+      }
+}
