@@ -100,12 +100,12 @@ AchievementSave& GameSave::GetAchievementSave(const std::string& id) {
 }
 
 namespace {
+// Copied over the list of the last save: its entries and their texts' storage are reused.
 template <class V>
-std::vector<V> Mirror(const Dictionary<V>& map) {
-  std::vector<V> out;
-  out.reserve(map.size());
-  for (const auto& [key, value] : map) out.push_back(value);
-  return out;
+void Mirror(const Dictionary<V>& map, std::vector<V>& out) {
+  out.resize(map.size());
+  size_t i = 0;
+  for (const auto& [key, value] : map) out[i++] = value;
 }
 
 template <class V, class KeyOf>
@@ -123,9 +123,9 @@ Dictionary<V> Rebuild(std::vector<V>& list, const char* listName, KeyOf keyOf) {
 }  // namespace
 
 void GameSave::LevelDataSerialize() {
-  prefs = Mirror(prefDictionary);
-  items = Mirror(itemDictionary);
-  achievements = Mirror(achievementDictionary);
+  Mirror(prefDictionary, prefs);
+  Mirror(itemDictionary, items);
+  Mirror(achievementDictionary, achievements);
 }
 
 void GameSave::LevelDataDeserialize() {
