@@ -165,8 +165,7 @@ void PhysicsWorld::PickCellSize() {
   lastCell_ = std::isfinite(cell) && cell > 1e-3f ? cell : 1.f;
 }
 
-// Inlined: the cell passes test many pairs, most of which fail at the first comparison.
-[[gnu::always_inline]] inline bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
+bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
   if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y || a.max.z < b.min.z ||
       b.max.z < a.min.z)
     return false;
@@ -182,7 +181,7 @@ void PhysicsWorld::PickCellSize() {
   return glm::dot(d, d) <= s.half.x * s.half.x;
 }
 
-[[gnu::always_inline]] inline bool PhysicsWorld::FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv) {
+bool PhysicsWorld::FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv) {
   // A pair sharing several cells counts once: in the cell that holds the corner where both
   // bounds begin.
   return CellOf(std::max(a.min.x, b.min.x), inv.x) == cell.x && CellOf(std::max(a.min.y, b.min.y), inv.y) == cell.y &&
