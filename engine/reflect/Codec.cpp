@@ -73,7 +73,7 @@ void Codec<Color>::Read(Color& v, const Json& j, ReadContext& c) {
 namespace {
 // Whether any of the 8 bytes needs more than copying: a control character, '"', '\\', DEL or
 // a byte of a multi-byte character (exact per word, no false alarms).
-bool NeedsEscape(uint64_t w) {
+inline bool NeedsEscape(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   const uint64_t quote = w ^ (kOnes * '"'), slash = w ^ (kOnes * '\\');
   const uint64_t below = (w - kOnes * 0x20) & ~w;
@@ -96,21 +96,22 @@ void AppendJsonString(std::string_view text, std::string& out) {
     plain = !NeedsEscape(w);
   }
   if (plain && i < n) {
-    // The last few bytes as one word, padded with spaces.
+    // The last few bytes: the word ending with them (its start checked already), or for a short
+    // text the bytes themselves, padded with spaces.
     uint64_t w = 0x2020202020202020u;
-    std::memcpy(&w, p + i, n - i);
+    if (n >= 8)
+      std::memcpy(&w, p + n - 8, 8);
+    else
+      for (size_t k = 0; k < n; ++k) w = (w << 8) | static_cast<unsigned char>(p[k]);
     plain = !NeedsEscape(w);
   }
   if (!plain) {
     out += Json(std::string(text)).dump();
     return;
   }
-  const size_t at = out.size();
-  out.resize(at + n + 2);
-  char* d = out.data() + at;
-  d[0] = '"';
-  std::memcpy(d + 1, p, n);
-  d[n + 1] = '"';
+  out += '"';
+  out.append(p, n);
+  out += '"';
 }
 
 std::string FieldKeyText(std::string_view name) {
