@@ -141,10 +141,11 @@ class Recorder : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ms, cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With --benchmark_repetitions the ratios are of the medians.
     for (const Run& r : runs)
-      if (!r.error_occurred) {
-        ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      if (!r.error_occurred && (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")) {
+        ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+        cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
       }
     ConsoleReporter::ReportRuns(runs);
   }
