@@ -54,7 +54,9 @@ std::string ToJson(const T& record) {
   std::string out;
   out.reserve(lastSize);
   try {
-    Codec<T>::WriteText(record, out);
+    TextOut text(out);
+    Codec<T>::WriteText(record, text);
+    text.Finish();
     lastSize = out.size();
   } catch (const Json::type_error& e) {
     detail::FailToWrite(e);

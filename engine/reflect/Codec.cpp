@@ -83,7 +83,7 @@ inline bool NeedsEscape(uint64_t w) {
 }
 }  // namespace
 
-void AppendJsonString(std::string_view text, std::string& out) {
+void AppendJsonString(std::string_view text, TextOut& out) {
   // Plain printable ASCII goes as it is; anything else takes the library's escaping, so the text
   // and the errors match dump() exactly.
   const char* p = text.data();
@@ -106,38 +106,28 @@ void AppendJsonString(std::string_view text, std::string& out) {
     plain = !NeedsEscape(w);
   }
   if (!plain) {
-    out += Json(std::string(text)).dump();
+    out.Put(Json(std::string(text)).dump());
     return;
   }
-  out += '"';
-  out.append(p, n);
-  out += '"';
+  char* d = out.Room(n + 2);
+  d[0] = '"';
+  TextOut::Copy(d + 1, p, n);
+  d[n + 1] = '"';
+  out.Advance(n + 2);
 }
 
-std::string FieldKeyText(std::string_view name) {
-  for (char c : name)
-    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return {};
-  std::string text;
-  text.reserve(name.size() + 3);
-  text += '"';
-  text += name;
-  text += "\":";
-  return text;
-}
-
-void AppendJsonNumber(double v, std::string& out) {
+void AppendJsonNumber(double v, TextOut& out) {
   if (!std::isfinite(v)) {
-    out += "null";
+    out.Put("null");
     return;
   }
-  char buf[64];
-  char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, end);
+  char* d = out.Room(64);
+  out.Advance(static_cast<size_t>(nlohmann::detail::to_chars(d, d + 64, v) - d));
 }
 
-void AppendJsonFloat(float v, std::string& out) {
+void AppendJsonFloat(float v, TextOut& out) {
   if (!std::isfinite(v)) {
-    out += "null";
+    out.Put("null");
     return;
   }
   char buf[64];
@@ -147,8 +137,8 @@ void AppendJsonFloat(float v, std::string& out) {
     v = -v;
   }
   if (v == 0) {
-    out.append(buf, p);
-    out += "0.0";
+    out.Put(std::string_view(buf, static_cast<size_t>(p - buf)));
+    out.Put("0.0");
     return;
   }
   // Whole numbers and short binary fractions (scores, balances, halves), exactly: v = n / 2^k with
@@ -168,41 +158,75 @@ void AppendJsonFloat(float v, std::string& out) {
       for (int i = 0; i < fractionBits; ++i) digits *= 5;
       const int len = static_cast<int>(std::to_chars(p, p + 24, digits).ptr - p);
       char* end = nlohmann::detail::dtoa_impl::format_buffer(p, len, -fractionBits, -4, std::numeric_limits<double>::digits10);
-      out.append(buf, end);
+      out.Put(std::string_view(buf, static_cast<size_t>(end - buf)));
       return;
     }
   }
   // Any other float: as Codec<float>::AsDouble gives it (the library's shortest text for a
   // double is not always the shortest, so only the library can say which digits it writes).
-  out.append(buf, p);
+  out.Put(std::string_view(buf, static_cast<size_t>(p - buf)));
   AppendJsonNumber(Codec<float>::AsDouble(v), out);
 }
 
 namespace {
-void AppendFieldsText(const TypeInfo& type, const void* self, std::string& out, bool& first) {
+void AppendFieldsText(const TypeInfo& type, const void* self, TextOut& out, bool& first) {
   if (type.base) AppendFieldsText(*type.base, self, out, first);
   for (const Field& f : type.fields) {
-    if (!first) out += ',';
+    if (!first) out.Put(',');
     first = false;
     if (!f.keyText.empty()) {
-      out += f.keyText;
+      out.Put(f.keyText);
     } else {
       AppendJsonString(f.name, out);
-      out += ':';
+      out.Put(':');
     }
     if (f.writeText)
       f.writeText(self, out);
     else
-      out += f.write(self).dump();
+      out.Put(f.write(self).dump());
   }
 }
 }  // namespace
 
-void WriteFieldsText(const TypeInfo& type, const void* self, std::string& out) {
-  out += '{';
+void WriteFieldsText(const TypeInfo& type, const void* self, TextOut& out) {
+  out.Put('{');
   bool first = true;
   AppendFieldsText(type, self, out, first);
-  out += '}';
+  out.Put('}');
+}
+
+void TextOut::Grow(size_t n) {
+  // The reserved capacity first, then doubling: few resizes, each zero-filling only new room.
+  s_.resize(std::max({s_.capacity(), 2 * s_.size(), at_ + n + 256}));
+}
+
+std::string FieldKeyText(std::string_view name) {
+  for (char c : name)
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return {};
+  std::string text;
+  text.reserve(name.size() + 3);
+  text += '"';
+  text += name;
+  text += "\":";
+  return text;
+}
+
+void AppendJsonString(std::string_view text, std::string& out) {
+  TextOut t(out);
+  AppendJsonString(text, t);
+  t.Finish();
+}
+
+void AppendJsonNumber(double v, std::string& out) {
+  TextOut t(out);
+  AppendJsonNumber(v, t);
+  t.Finish();
+}
+
+void AppendJsonFloat(float v, std::string& out) {
+  TextOut t(out);
+  AppendJsonFloat(v, t);
+  t.Finish();
 }
 
 Json WriteFields(const TypeInfo& type, const void* self) {

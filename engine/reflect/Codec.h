@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,33 +90,79 @@ struct Codec;  // specialise for every field type
 template <class T>
 concept Described = requires { T::StaticType(); };
 
+/// Compact JSON text being written. Pieces go in with inline copies instead of a library call
+/// each; the string is sized ahead in big steps and cut to what was written by Finish.
+class TextOut {
+ public:
+  explicit TextOut(std::string& s) : s_(s), at_(s.size()) {}
+  void Put(char c) {
+    *Room(1) = c;
+    ++at_;
+  }
+  void Put(std::string_view t) {
+    Copy(Room(t.size()), t.data(), t.size());
+    at_ += t.size();
+  }
+  /// Copies a short piece inline (keys, names, numbers); a long one through memcpy.
+  static void Copy(char* d, const char* p, size_t n) {
+    if (n >= 8 && n <= 16) {  // two overlapping words
+      uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + n - 8, 8);
+      std::memcpy(d, &a, 8);
+      std::memcpy(d + n - 8, &b, 8);
+    } else if (n < 8) {
+      for (size_t i = 0; i < n; ++i) d[i] = p[i];
+    } else {
+      std::memcpy(d, p, n);
+    }
+  }
+  /// Space for `n` more bytes, to be taken with Advance.
+  char* Room(size_t n) {
+    if (s_.size() - at_ < n) Grow(n);
+    return s_.data() + at_;
+  }
+  void Advance(size_t n) { at_ += n; }
+  /// Cuts the string to the text written.
+  void Finish() { s_.resize(at_); }
+
+ private:
+  void Grow(size_t n);
+  std::string& s_;
+  size_t at_;
+};
+
 /// Codecs that can write their compact JSON text straight into a string offer
 /// `static void WriteText(const T&, std::string&)`; its text is exactly `Write(v).dump()`.
 template <class T>
-concept WritesText = requires(const T& v, std::string& out) { Codec<T>::WriteText(v, out); };
+concept WritesText = requires(const T& v, TextOut& out) { Codec<T>::WriteText(v, out); };
 
 /// Appends the compact JSON text of `v`, without a tree where the codec can.
 template <class T>
-void AppendJson(const T& v, std::string& out) {
+void AppendJson(const T& v, TextOut& out) {
   if constexpr (WritesText<T>)
     Codec<T>::WriteText(v, out);
   else
-    out += Codec<T>::Write(v).dump();
+    out.Put(Codec<T>::Write(v).dump());
 }
 
 /// Appends a JSON string; throws Json::type_error on text that is not UTF-8, as dump() does.
-void AppendJsonString(std::string_view text, std::string& out);
+void AppendJsonString(std::string_view text, TextOut& out);
 /// Appends a JSON number for a double (null when not finite), in the form dump() gives it.
-void AppendJsonNumber(double v, std::string& out);
+void AppendJsonNumber(double v, TextOut& out);
 /// `"name":` for a field name of plain printable ASCII, else empty (written through the library).
 std::string FieldKeyText(std::string_view name);
 /// Appends a float as Codec<float>::Write(v).dump() gives it.
+void AppendJsonFloat(float v, TextOut& out);
+// The same, onto a string.
+void AppendJsonString(std::string_view text, std::string& out);
+void AppendJsonNumber(double v, std::string& out);
 void AppendJsonFloat(float v, std::string& out);
 
 template <>
 struct Codec<bool> {
   static Json Write(const bool& v) { return v; }
-  static void WriteText(const bool& v, std::string& out) { out += v ? "true" : "false"; }
+  static void WriteText(const bool& v, TextOut& out) { out.Put(v ? std::string_view("true") : std::string_view("false")); }
   static void Read(bool& v, const Json& j, ReadContext& c) {
     if (!j.is_boolean()) c.Fail("expected true or false, found " + std::string(j.type_name()));
     v = j.get<bool>();
@@ -125,11 +172,10 @@ struct Codec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Json Write(const T& v) { return v; }
-  static void WriteText(const T& v, std::string& out) {
-    char buf[24];
-    auto r = std::is_signed_v<T> ? std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v))
-                                 : std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v));
-    out.append(buf, r.ptr);
+  static void WriteText(const T& v, TextOut& out) {
+    char* d = out.Room(24);
+    auto r = std::is_signed_v<T> ? std::to_chars(d, d + 24, static_cast<int64_t>(v)) : std::to_chars(d, d + 24, static_cast<uint64_t>(v));
+    out.Advance(static_cast<size_t>(r.ptr - d));
   }
   static void Read(T& v, const Json& j, ReadContext& c) {
     if (j.is_number_integer() || j.is_number_unsigned()) {
@@ -152,7 +198,7 @@ struct Codec<float> {
     if (!std::isfinite(v)) return nullptr;
     return AsDouble(v);
   }
-  static void WriteText(const float& v, std::string& out) { AppendJsonFloat(v, out); }
+  static void WriteText(const float& v, TextOut& out) { AppendJsonFloat(v, out); }
   /// The double whose shortest text reads back to `v` through a double.
   static double AsDouble(float v) {
     char buf[32];
@@ -180,7 +226,7 @@ struct Codec<float> {
 template <>
 struct Codec<double> {
   static Json Write(const double& v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-  static void WriteText(const double& v, std::string& out) { AppendJsonNumber(v, out); }
+  static void WriteText(const double& v, TextOut& out) { AppendJsonNumber(v, out); }
   static void Read(double& v, const Json& j, ReadContext& c) {
     if (!j.is_number()) c.Fail("expected a number, found " + std::string(j.type_name()));
     v = j.get<double>();
@@ -190,7 +236,7 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
   static Json Write(const std::string& v) { return v; }
-  static void WriteText(const std::string& v, std::string& out) { AppendJsonString(v, out); }
+  static void WriteText(const std::string& v, TextOut& out) { AppendJsonString(v, out); }
   static void Read(std::string& v, const Json& j, ReadContext& c) {
     if (j.is_null()) {
       v.clear();
@@ -211,7 +257,7 @@ struct EnumNames {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Json Write(const T& v) { return static_cast<int64_t>(v); }
-  static void WriteText(const T& v, std::string& out) { Codec<int64_t>::WriteText(static_cast<int64_t>(v), out); }
+  static void WriteText(const T& v, TextOut& out) { Codec<int64_t>::WriteText(static_cast<int64_t>(v), out); }
   static void Read(T& v, const Json& j, ReadContext& c) {
     if (j.is_number_integer()) {
       v = static_cast<T>(j.get<int64_t>());
@@ -241,15 +287,15 @@ inline std::string IndexStep(size_t i) {
 }
 
 template <class List>
-void WriteListText(const List& list, std::string& out) {
-  out += '[';
+void WriteListText(const List& list, TextOut& out) {
+  out.Put('[');
   bool first = true;
   for (const auto& e : list) {
-    if (!first) out += ',';
+    if (!first) out.Put(',');
     first = false;
     AppendJson<typename List::value_type>(e, out);
   }
-  out += ']';
+  out.Put(']');
 }
 
 template <class T>
@@ -259,7 +305,7 @@ struct Codec<std::vector<T>> {
     for (const auto& e : v) out.push_back(Codec<T>::Write(e));
     return out;
   }
-  static void WriteText(const std::vector<T>& v, std::string& out) { WriteListText(v, out); }
+  static void WriteText(const std::vector<T>& v, TextOut& out) { WriteListText(v, out); }
   static void Read(std::vector<T>& v, const Json& j, ReadContext& c) {
     if (j.is_null()) {
       v.clear();
@@ -282,7 +328,7 @@ struct Codec<std::array<T, N>> {
     for (const auto& e : v) out.push_back(Codec<T>::Write(e));
     return out;
   }
-  static void WriteText(const std::array<T, N>& v, std::string& out) { WriteListText(v, out); }
+  static void WriteText(const std::array<T, N>& v, TextOut& out) { WriteListText(v, out); }
   static void Read(std::array<T, N>& v, const Json& j, ReadContext& c) {
     if (!j.is_array() || j.size() != N) c.Fail("expected a list of " + std::to_string(N) + " values");
     for (size_t i = 0; i < N; ++i) {
@@ -328,7 +374,7 @@ struct Codec<Color> {
 /// Writes every described field of `self` (base first) into a JSON object.
 Json WriteFields(const TypeInfo& type, const void* self);
 /// The same object as compact text, appended to `out`.
-void WriteFieldsText(const TypeInfo& type, const void* self, std::string& out);
+void WriteFieldsText(const TypeInfo& type, const void* self, TextOut& out);
 /// Reads the keys of `j` into `self`: a missing key leaves its field as it was, an unknown one is
 /// ignored unless `strict` (content files, where an unknown field is a mistake worth naming).
 void ReadFields(const TypeInfo& type, void* self, const Json& j, ReadContext& c, bool strict = false);
@@ -340,7 +386,7 @@ struct Codec<T> {
     if (T::StaticType().beforeWrite) T::StaticType().beforeWrite(const_cast<T*>(&v));
     return WriteFields(T::StaticType(), &v);
   }
-  static void WriteText(const T& v, std::string& out) {
+  static void WriteText(const T& v, TextOut& out) {
     if (T::StaticType().beforeWrite) T::StaticType().beforeWrite(const_cast<T*>(&v));
     WriteFieldsText(T::StaticType(), &v, out);
   }

@@ -131,7 +131,7 @@ class TypeBuilder {
     f.name = name;
     f.keyText = FieldKeyText(name);
     f.write = [member](const void* self) { return Codec<M>::Write(static_cast<const T*>(self)->*member); };
-    f.writeText = [member](const void* self, std::string& out) { AppendJson(static_cast<const T*>(self)->*member, out); };
+    f.writeText = [member](const void* self, TextOut& out) { AppendJson(static_cast<const T*>(self)->*member, out); };
     f.read = [member](void* self, const Json& j, ReadContext& c) { Codec<M>::Read(static_cast<T*>(self)->*member, j, c); };
     f.check = [](const Json& j, ReadContext& c) {
       M scratch{};
@@ -148,7 +148,7 @@ class TypeBuilder {
     f.name = name;
     f.keyText = FieldKeyText(name);
     f.write = [get](const void* self) { return Codec<V>::Write((static_cast<const T*>(self)->*get)()); };
-    f.writeText = [get](const void* self, std::string& out) { AppendJson((static_cast<const T*>(self)->*get)(), out); };
+    f.writeText = [get](const void* self, TextOut& out) { AppendJson((static_cast<const T*>(self)->*get)(), out); };
     f.read = [get, set](void* self, const Json& j, ReadContext& c) {
       V value = (static_cast<T*>(self)->*get)();
       Codec<V>::Read(value, j, c);

@@ -15,6 +15,7 @@ class Object;
 class Component;
 class ReadContext;
 class TypeInfo;
+class TextOut;
 using Json = nlohmann::ordered_json;
 
 /// The one constant argument an operation called by name can take.
@@ -37,7 +38,7 @@ struct Field {
   std::string keyText;  // `"name":` ready to append, when the name needs no escaping
   std::function<Json(const void* self)> write;
   /// Appends the same text as `write(self).dump()`, without building the tree (records saved often).
-  std::function<void(const void* self, std::string& out)> writeText;
+  std::function<void(const void* self, TextOut& out)> writeText;
   std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
   /// Reads `value` into a scratch value of the field's type: content validation, no instance needed.
   std::function<void(const Json& value, ReadContext& ctx)> check;
