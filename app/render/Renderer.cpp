@@ -302,9 +302,9 @@ SDL_Texture* Renderer::SphereTexture(int d, uint32_t rgba) {
         const float nz = std::sqrt(std::max(0.f, 1.f - std::min(1.f, dist * dist)));
         const glm::vec3 n(dx, dy, nz);
         const float diffuse = std::max(0.f, glm::dot(n, light));
-        const float spec = std::pow(std::max(0.f, glm::dot(glm::reflect(-light, n), glm::vec3(0, 0, 1))), 24.f) * 0.45f;
+        const float shine = std::pow(std::max(0.f, glm::dot(glm::reflect(-light, n), glm::vec3(0, 0, 1))), 24.f) * 0.45f;
         const float k = 0.4f + 0.6f * diffuse;
-        const auto ch = [&](float c) { return static_cast<uint32_t>(Byte(c * k + spec)); };
+        const auto ch = [&](float c) { return static_cast<uint32_t>(Byte(c * k + shine)); };
         out = (uint32_t{Byte(a * coverage)} << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
       }
       pixels[static_cast<size_t>(y) * d + x] = out;

@@ -38,21 +38,21 @@ std::string Shortest(double v) {
   return std::string(buf, r.ptr);
 }
 
-std::string Render(const FormatArg& arg, std::string_view spec, std::string_view whole) {
+std::string Render(const FormatArg& arg, std::string_view specifier, std::string_view whole) {
   auto fail = [&](const char* why) {
     return FormatError("format \"" + std::string(whole) + "\": " + why);
   };
-  if (spec.empty()) {
+  if (specifier.empty()) {
     if (auto* i = std::get_if<int64_t>(&arg)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&arg)) return Shortest(*d);
     return std::get<std::string>(arg);
   }
-  char kind = spec[0];
+  char kind = specifier[0];
   int digits = -1;
-  if (spec.size() > 1) {
+  if (specifier.size() > 1) {
     int value = 0;
-    auto r = std::from_chars(spec.data() + 1, spec.data() + spec.size(), value);
-    if (r.ec != std::errc() || r.ptr != spec.data() + spec.size() || value > 99)
+    auto r = std::from_chars(specifier.data() + 1, specifier.data() + specifier.size(), value);
+    if (r.ec != std::errc() || r.ptr != specifier.data() + specifier.size() || value > 99)
       throw fail("bad precision in specifier");
     digits = value;
   }
@@ -109,9 +109,9 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
     if (close == std::string_view::npos)
       throw FormatError("format \"" + std::string(format) + "\": '{' without '}' (write \"{{\" for a brace)");
     std::string_view body = format.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view specifier;
     if (size_t colon = body.find(':'); colon != std::string_view::npos) {
-      spec = body.substr(colon + 1);
+      specifier = body.substr(colon + 1);
       body = body.substr(0, colon);
     }
     size_t index = 0;
@@ -121,7 +121,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
     if (index >= args.size())
       throw FormatError("format \"" + std::string(format) + "\": placeholder {" + std::to_string(index) +
                         "} but only " + std::to_string(args.size()) + " argument(s)");
-    out += Render(args[index], spec, format);
+    out += Render(args[index], specifier, format);
     i = close;
   }
   return out;

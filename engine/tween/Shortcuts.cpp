@@ -11,7 +11,7 @@ namespace {
 Tween FieldN(Object* target, float* field, int n, const float* end, float duration) {
   auto* m = TweenManager::Current();
   if (!m) return {};
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.field = field;
   s.components = n;
@@ -53,7 +53,7 @@ Tween Move(Transform* transform, glm::vec3 end, float duration) {
 Tween RotateZ(Transform* transform, float degrees, float duration, RotateMode mode) {
   auto* m = TweenManager::Current();
   if (!m) return {};
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = transform;
   s.kind = TweenManager::Kind::RotateZ;
   s.field = transform;

@@ -151,8 +151,8 @@ TweenManager::Entry TweenManager::Find(const Tween& t) {
   return e;
 }
 
-Tween TweenManager::Start(Spec spec) {
-  if (!spec.target) {
+Tween TweenManager::Start(Setup setup) {
+  if (!setup.target) {
     Log::Error("a tween needs a target object; it dies with it");
     return {};
   }
@@ -173,19 +173,19 @@ Tween TweenManager::Start(Spec spec) {
   slot.pending = pending;
 
   Hot& h = hots.emplace_back();
-  h.token = spec.target->lifeToken().get();
-  h.field = spec.field;
-  h.duration = spec.duration > 0 ? spec.duration : 0;
+  h.token = setup.target->lifeToken().get();
+  h.field = setup.field;
+  h.duration = setup.duration > 0 ? setup.duration : 0;
   h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
-  h.kind = spec.kind;
-  h.components = static_cast<uint8_t>(spec.components);
-  h.rotate = static_cast<uint8_t>(spec.rotate);
+  h.kind = setup.kind;
+  h.components = static_cast<uint8_t>(setup.components);
+  h.rotate = static_cast<uint8_t>(setup.rotate);
   Cold& c = colds.emplace_back();
-  c.target = spec.target;
+  c.target = setup.target;
   c.handle = handle;
-  for (int i = 0; i < 4; ++i) (i < 2 ? h.to[i] : c.to[i - 2]) = spec.end[i];
-  c.read = std::move(spec.read);
-  c.write = std::move(spec.write);
+  for (int i = 0; i < 4; ++i) (i < 2 ? h.to[i] : c.to[i - 2]) = setup.end[i];
+  c.read = std::move(setup.read);
+  c.write = std::move(setup.write);
 
   Tween t;
   t.slot_ = handle;
@@ -433,7 +433,7 @@ void TweenManager::KillAll() {
 namespace tweens {
 
 Tween Field(Object* target, float* field, float end, float duration) {
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.field = field;
   s.end[0] = end;
@@ -443,7 +443,7 @@ Tween Field(Object* target, float* field, float end, float duration) {
 }
 
 Tween Call(Object* target, float delay, std::function<void()> fn) {
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.kind = TweenManager::Kind::Call;
   auto* m = TweenManager::Current();

@@ -91,7 +91,7 @@ class TweenManager {
   enum class Kind : uint8_t { Field, RotateZ, Callable, Call };
   using Read = std::function<void(float* out)>;
   using Write = std::function<void(const float* value)>;
-  struct Spec {
+  struct Setup {
     Object* target = nullptr;
     Kind kind = Kind::Field;
     void* field = nullptr;  // float[components] for Field, Transform* for RotateZ
@@ -102,7 +102,7 @@ class TweenManager {
     Read read;
     Write write;
   };
-  Tween Start(Spec spec);
+  Tween Start(Setup setup);
 
  private:
   friend class Tween;
@@ -173,7 +173,7 @@ namespace tweens {
 /// A float through getter and setter, bound to `target`.
 template <class Get, class Set>
 Tween Float(Object* target, Get get, Set set, float end, float duration) {
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.kind = TweenManager::Kind::Callable;
   s.components = 1;
@@ -188,7 +188,7 @@ Tween Float(Object* target, Get get, Set set, float end, float duration) {
 /// A 2-vector through getter and setter.
 template <class Get, class Set>
 Tween Vector2(Object* target, Get get, Set set, glm::vec2 end, float duration) {
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.kind = TweenManager::Kind::Callable;
   s.components = 2;
@@ -206,7 +206,7 @@ Tween Vector2(Object* target, Get get, Set set, glm::vec2 end, float duration) {
 /// A 3-vector through getter and setter.
 template <class Get, class Set>
 Tween Vector3(Object* target, Get get, Set set, glm::vec3 end, float duration) {
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.kind = TweenManager::Kind::Callable;
   s.components = 3;
@@ -224,7 +224,7 @@ Tween Vector3(Object* target, Get get, Set set, glm::vec3 end, float duration) {
 /// A colour through getter and setter (all four channels).
 template <class Get, class Set>
 Tween Colour(Object* target, Get get, Set set, Color end, float duration) {
-  TweenManager::Spec s;
+  TweenManager::Setup s;
   s.target = target;
   s.kind = TweenManager::Kind::Callable;
   s.components = 4;
