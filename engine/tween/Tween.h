@@ -6,6 +6,7 @@
 //
 // A tween is bound to its target and dies with it, without calling its steps. Tweens advance in
 // frame step 5; their steps may start and kill tweens (new ones advance from the next frame).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -170,73 +171,65 @@ class TweenManager {
 
 namespace tweens {
 
-/// A float through getter and setter, bound to `target`.
-template <class Get, class Set>
-Tween Float(Object* target, Get get, Set set, float end, float duration) {
+namespace detail {
+/// The common part of the getter-and-setter builders: `n` floats read and written through callables.
+inline Tween Callable(Object* target, int n, std::array<float, 4> end, float duration, TweenManager::Read read,
+                      TweenManager::Write write) {
   TweenManager::Setup s;
   s.target = target;
   s.kind = TweenManager::Kind::Callable;
-  s.components = 1;
-  s.end[0] = end;
+  s.components = n;
+  for (int i = 0; i < 4; ++i) s.end[i] = end[static_cast<size_t>(i)];
   s.duration = duration;
-  s.read = [get = std::move(get)](float* out) mutable { out[0] = get(); };
-  s.write = [set = std::move(set)](const float* v) mutable { set(v[0]); };
+  s.read = std::move(read);
+  s.write = std::move(write);
   auto* m = TweenManager::Current();
   return m ? m->Start(std::move(s)) : Tween();
+}
+}  // namespace detail
+
+/// A float through getter and setter, bound to `target`.
+template <class Get, class Set>
+Tween Float(Object* target, Get get, Set set, float end, float duration) {
+  return detail::Callable(
+      target, 1, {end, 0, 0, 0}, duration, [get = std::move(get)](float* out) mutable { out[0] = get(); },
+      [set = std::move(set)](const float* v) mutable { set(v[0]); });
 }
 
 /// A 2-vector through getter and setter.
 template <class Get, class Set>
 Tween Vector2(Object* target, Get get, Set set, glm::vec2 end, float duration) {
-  TweenManager::Setup s;
-  s.target = target;
-  s.kind = TweenManager::Kind::Callable;
-  s.components = 2;
-  s.end[0] = end.x, s.end[1] = end.y;
-  s.duration = duration;
-  s.read = [get = std::move(get)](float* out) mutable {
-    glm::vec2 v = get();
-    out[0] = v.x, out[1] = v.y;
-  };
-  s.write = [set = std::move(set)](const float* v) mutable { set(glm::vec2(v[0], v[1])); };
-  auto* m = TweenManager::Current();
-  return m ? m->Start(std::move(s)) : Tween();
+  return detail::Callable(
+      target, 2, {end.x, end.y, 0, 0}, duration,
+      [get = std::move(get)](float* out) mutable {
+        const glm::vec2 v = get();
+        out[0] = v.x, out[1] = v.y;
+      },
+      [set = std::move(set)](const float* v) mutable { set(glm::vec2(v[0], v[1])); });
 }
 
 /// A 3-vector through getter and setter.
 template <class Get, class Set>
 Tween Vector3(Object* target, Get get, Set set, glm::vec3 end, float duration) {
-  TweenManager::Setup s;
-  s.target = target;
-  s.kind = TweenManager::Kind::Callable;
-  s.components = 3;
-  s.end[0] = end.x, s.end[1] = end.y, s.end[2] = end.z;
-  s.duration = duration;
-  s.read = [get = std::move(get)](float* out) mutable {
-    glm::vec3 v = get();
-    out[0] = v.x, out[1] = v.y, out[2] = v.z;
-  };
-  s.write = [set = std::move(set)](const float* v) mutable { set(glm::vec3(v[0], v[1], v[2])); };
-  auto* m = TweenManager::Current();
-  return m ? m->Start(std::move(s)) : Tween();
+  return detail::Callable(
+      target, 3, {end.x, end.y, end.z, 0}, duration,
+      [get = std::move(get)](float* out) mutable {
+        const glm::vec3 v = get();
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+      },
+      [set = std::move(set)](const float* v) mutable { set(glm::vec3(v[0], v[1], v[2])); });
 }
 
 /// A colour through getter and setter (all four channels).
 template <class Get, class Set>
 Tween Colour(Object* target, Get get, Set set, Color end, float duration) {
-  TweenManager::Setup s;
-  s.target = target;
-  s.kind = TweenManager::Kind::Callable;
-  s.components = 4;
-  s.end[0] = end.r, s.end[1] = end.g, s.end[2] = end.b, s.end[3] = end.a;
-  s.duration = duration;
-  s.read = [get = std::move(get)](float* out) mutable {
-    Color c = get();
-    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-  };
-  s.write = [set = std::move(set)](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); };
-  auto* m = TweenManager::Current();
-  return m ? m->Start(std::move(s)) : Tween();
+  return detail::Callable(
+      target, 4, {end.r, end.g, end.b, end.a}, duration,
+      [get = std::move(get)](float* out) mutable {
+        const Color c = get();
+        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+      },
+      [set = std::move(set)](const float* v) mutable { set(Color{v[0], v[1], v[2], v[3]}); });
 }
 
 /// A float member of `target` written directly (the fastest kind); `field` must live in `target`.
