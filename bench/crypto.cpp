@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include "Recorder.h"
 #include "engine/platform/Crypto.h"
 
 namespace {
@@ -85,17 +86,6 @@ void BM_BareOpenSsl(benchmark::State& state) {
 }
 BENCHMARK(BM_BareOpenSsl)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so that the ratio can be printed at the end.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> microseconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) microseconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,9 +93,9 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  auto ours = recorder.microseconds.find("BM_StreamingPath");
-  auto floor = recorder.microseconds.find("BM_BareOpenSsl");
-  if (ours != recorder.microseconds.end() && floor != recorder.microseconds.end())
+  auto ours = recorder.real.find("BM_StreamingPath");
+  auto floor = recorder.real.find("BM_BareOpenSsl");
+  if (ours != recorder.real.end() && floor != recorder.real.end())
     std::printf("\nderive + encrypt + decrypt 100 KB: streaming %.1f us, bare OpenSSL %.1f us, ratio %.3f (goal <= 1.2)\n",
                 ours->second, floor->second, ours->second / floor->second);
   return 0;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include "Recorder.h"
 #include "engine/json/Json.h"
 #include "engine/platform/Crypto.h"
 #include "engine/platform/Device.h"
@@ -137,20 +138,6 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms, cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With --benchmark_repetitions the ratios are of the medians.
-    for (const Run& r : runs)
-      if (!r.error_occurred && (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")) {
-        ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-        cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +145,7 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  auto& m = recorder.ms;
+  auto& m = recorder.real;
   auto& cpu = recorder.cpu;
   std::printf("\nrecord of 10,000 prefs, 1,000 items, 100 achievements (%zu bytes of JSON)\n", S().json.size());
   // Wall time holds the flush to disk, which varies with the disk; CPU time shows the work alone.
