@@ -25,8 +25,7 @@ void Collider::OnDisable() {
   if (world_) world_->Unregister(this);
 }
 
-void Collider::WorldShape(glm::vec3& centre, glm::vec3& half) const {
-  const Transform* t = transform_ ? transform_ : transform();
+void Collider::WorldShape(const Transform* t, glm::vec3& centre, glm::vec3& half) const {
   glm::vec3 scale, origin;
   if (!t->parent()) {
     // Most colliders sit on root objects (bots); skip the matrix walk for them.
@@ -49,7 +48,7 @@ void Collider::WorldShape(glm::vec3& centre, glm::vec3& half) const {
 
 void Collider::WorldBounds(glm::vec3& min, glm::vec3& max) const {
   glm::vec3 c, h;
-  WorldShape(c, h);
+  WorldShape(transform_ ? transform_ : transform(), c, h);
   min = c - h;
   max = c + h;
 }

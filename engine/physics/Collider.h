@@ -15,11 +15,24 @@ class PhysicsWorld;
 /// stay axis-aligned), which is all a trigger on a flat playfield needs.
 class Collider : public Component {
   KV_COMPONENT(Collider)
+
+ private:
+  // Kept ahead of the fields a step reads, so that those end up next to the shape fields of the
+  // subclass: a step over thousands of colliders fetches one line of each.
+  PhysicsWorld* world_ = nullptr;  // while registered
+  Transform* transform_ = nullptr; // cached while registered
+  uint32_t id_ = 0;                // fresh on every registration, so a re-enabled collider enters again
+  long slot_ = -1;
+
+ protected:
+  enum class Kind : uint8_t { Box, Sphere };
+  Kind kind_ = Kind::Box;
+
  public:
-  /// Offset of the volume's centre from the object's origin, in the object's local units.
-  glm::vec3 center{0.f};
   /// Only triggers exist; the flag is kept so that content can say so explicitly.
   bool isTrigger = true;
+  /// Offset of the volume's centre from the object's origin, in the object's local units.
+  glm::vec3 center{0.f};
 
   /// World-space bounds as of now.
   void WorldBounds(glm::vec3& min, glm::vec3& max) const;
@@ -29,20 +42,10 @@ class Collider : public Component {
 
  protected:
   friend class PhysicsWorld;
-  enum class Kind : uint8_t { Box, Sphere };
   explicit Collider(Kind kind) : kind_(kind) {}
   Collider() = default;
-  /// World centre and world half extents (box) or radius in x (sphere).
-  void WorldShape(glm::vec3& centre, glm::vec3& half) const;
-
-  Kind kind_ = Kind::Box;
-
- private:
-  PhysicsWorld* world_ = nullptr;  // while registered
-  GameObject* object_ = nullptr;   // owner and its transform, cached while registered
-  Transform* transform_ = nullptr;
-  uint32_t id_ = 0;                // fresh on every registration, so a re-enabled collider enters again
-  long slot_ = -1;
+  /// World centre and world half extents (box) or radius in x (sphere), with `t` its transform.
+  void WorldShape(const Transform* t, glm::vec3& centre, glm::vec3& half) const;
 };
 
 /// An axis-aligned box trigger of `size` (full widths, local units).

@@ -26,9 +26,8 @@ constexpr size_t kColliderEnd = std::max(sizeof(SphereCollider), sizeof(BoxColli
 // A collider covering more cells than this is tested against everything instead.
 constexpr long kMaxCells = 64;
 
-inline uint32_t CellHash(int32_t x, int32_t y, int32_t z) {
-  return static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
-         static_cast<uint32_t>(z) * 83492791u;
+inline uint32_t CellHash(int32_t x, int32_t y) {
+  return static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
 }
 
 // Clamped so that far-away colliders cannot overflow the cell coordinates.
@@ -55,24 +54,19 @@ PhysicsWorld* PhysicsWorld::Current() {
 void PhysicsWorld::Register(Collider* c) {
   if (c->world_) return;
   c->world_ = this;
-  c->object_ = c->gameObject();
   c->transform_ = c->transform();
   c->id_ = nextId_++;
-  c->slot_ = static_cast<long>(colliders_.size());
-  colliders_.push_back(c);
-  transforms_.push_back(c->transform_);
+  c->slot_ = static_cast<long>(slots_.size());
+  slots_.push_back({c, c->transform_, c->gameObject(), c->id_});
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
   if (c->world_ != this) return;
   const size_t slot = static_cast<size_t>(c->slot_);
-  colliders_[slot] = colliders_.back();
-  transforms_[slot] = transforms_.back();
-  colliders_[slot]->slot_ = static_cast<long>(slot);
-  colliders_.pop_back();
-  transforms_.pop_back();
+  slots_[slot] = slots_.back();
+  slots_[slot].collider->slot_ = static_cast<long>(slot);
+  slots_.pop_back();
   c->world_ = nullptr;
-  c->object_ = nullptr;
   c->transform_ = nullptr;
   c->slot_ = -1;
 }
@@ -106,42 +100,37 @@ bool PhysicsWorld::Takes(const Collider* c) const {
 }
 
 void PhysicsWorld::Gather() {
-  proxies_.clear();
+  bounds_.clear();
+  owners_.clear();
   // Registered colliders are enabled on active objects (disabling unregisters them). A pending
-  // destruction of the object is looked up only for the pairs that begin (Dispatch): this pass
-  // then touches no object, only colliders and transforms, which lie all over the heap and are
-  // fetched a few iterations ahead.
-  const size_t n = colliders_.size();
-  Collider* const* colliders = colliders_.data();
-  Transform* const* transforms = transforms_.data();
+  // destruction, of the collider or its object, is looked up only for the pairs that begin
+  // (Dispatch): this pass reads of each collider only its shape, and of its transform the local
+  // placement, both all over the heap and fetched a few iterations ahead.
+  const size_t n = slots_.size();
+  const Slot* slots = slots_.data();
   constexpr size_t kAhead = 12;
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
-      // The lines read below: the liveness flag at the start of the collider and its shape after
-      // the component's fields; the transform's local position, rotation, scale and parent.
-      const char* c = reinterpret_cast<const char*>(colliders[i + kAhead]);
-      __builtin_prefetch(c);
-      __builtin_prefetch(c + sizeof(Component));
-      __builtin_prefetch(c + sizeof(Component) + 63);
-      __builtin_prefetch(c + kColliderEnd - 1);
-      const char* t = reinterpret_cast<const char*>(transforms[i + kAhead]);
-      __builtin_prefetch(t + sizeof(Component));
-      __builtin_prefetch(t + sizeof(Component) + 47);
+      const Collider* c = slots[i + kAhead].collider;
+      __builtin_prefetch(&c->kind_);
+      __builtin_prefetch(reinterpret_cast<const char*>(c) + kColliderEnd - 1);
+      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition);
+      __builtin_prefetch(t);
+      __builtin_prefetch(t + 47);
     }
-    Collider* c = colliders_[i];
-    if (c->IsDestroyRequested()) continue;
-    Proxy p;
-    c->WorldShape(p.centre, p.half);
-    if (!std::isfinite(p.centre.x + p.centre.y + p.centre.z + p.half.x + p.half.y + p.half.z)) continue;
-    p.min = p.centre - p.half;
-    p.max = p.centre + p.half;
-    p.collider = c;
-    p.object = c->object_;
-    p.id = c->id_;
-    p.large = -1;
-    p.sphere = c->kind_ == Collider::Kind::Sphere;
-    proxies_.push_back(p);
+    const Slot& s = slots[i];
+    glm::vec3 centre, half;
+    s.collider->WorldShape(s.transform, centre, half);
+    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) continue;
+    const bool sphere = s.collider->kind_ == Collider::Kind::Sphere;
+    bounds_.push_back({centre - half, centre + half, sphere ? half.x : -1.f, s.id});
+    owners_.push_back({s.collider, s.object});
+    lo = glm::min(lo, centre);
+    hi = glm::max(hi, centre);
   }
+  centreLo_ = lo;
+  centreHi_ = hi;
 }
 
 void PhysicsWorld::PickCellSize() {
@@ -151,10 +140,10 @@ void PhysicsWorld::PickCellSize() {
   }
   // The median of an evenly spread sample is as good a guide as the exact one, at a fixed cost.
   widths_.clear();
-  const size_t stride = std::max<size_t>(1, proxies_.size() / 511);
-  for (size_t i = 0; i < proxies_.size(); i += stride) {
-    const Proxy& p = proxies_[i];
-    widths_.push_back(2.f * std::max({p.half.x, p.half.y, p.half.z}));
+  const size_t stride = std::max<size_t>(1, bounds_.size() / 511);
+  for (size_t i = 0; i < bounds_.size(); i += stride) {
+    const glm::vec3 w = bounds_[i].max - bounds_[i].min;
+    widths_.push_back(std::max({w.x, w.y, w.z}));
   }
   float cell = 1.f;
   if (!widths_.empty()) {
@@ -165,35 +154,40 @@ void PhysicsWorld::PickCellSize() {
   lastCell_ = std::isfinite(cell) && cell > 1e-3f ? cell : 1.f;
 }
 
-bool PhysicsWorld::Overlap(const Proxy& a, const Proxy& b) {
+bool PhysicsWorld::Overlap(const Bounds& a, const Bounds& b) {
   if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y || a.max.z < b.min.z ||
       b.max.z < a.min.z)
     return false;
-  if (!a.sphere && !b.sphere) return true;
-  if (a.sphere && b.sphere) {
-    const glm::vec3 d = a.centre - b.centre;
-    const float r = a.half.x + b.half.x;
+  const bool aSphere = a.radius >= 0.f, bSphere = b.radius >= 0.f;
+  if (!aSphere && !bSphere) return true;
+  if (aSphere && bSphere) {
+    const glm::vec3 d = (a.min + a.max - b.min - b.max) * 0.5f;
+    const float r = a.radius + b.radius;
     return glm::dot(d, d) <= r * r;
   }
-  const Proxy& s = a.sphere ? a : b;
-  const Proxy& box = a.sphere ? b : a;
-  const glm::vec3 d = s.centre - glm::clamp(s.centre, box.min, box.max);
-  return glm::dot(d, d) <= s.half.x * s.half.x;
+  const Bounds& s = aSphere ? a : b;
+  const Bounds& box = aSphere ? b : a;
+  const glm::vec3 centre = (s.min + s.max) * 0.5f;
+  const glm::vec3 d = centre - glm::clamp(centre, box.min, box.max);
+  return glm::dot(d, d) <= s.radius * s.radius;
 }
 
-bool PhysicsWorld::FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv) {
+bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const {
   // A pair sharing several cells counts once: in the cell that holds the corner where both
   // bounds begin.
-  return CellOf(std::max(a.min.x, b.min.x), inv.x) == cell.x && CellOf(std::max(a.min.y, b.min.y), inv.y) == cell.y &&
-         CellOf(std::max(a.min.z, b.min.z), inv.z) == cell.z;
+  return CellOf(std::max(a.min[axisU_], b.min[axisU_]), inv) == x &&
+         CellOf(std::max(a.min[axisV_], b.min[axisV_]), inv) == y;
 }
 
-void PhysicsWorld::Add(const Proxy& a, const Proxy& b) {
+void PhysicsWorld::Add(uint32_t i, uint32_t j) {
+  const Owner& a = owners_[i];
+  const Owner& b = owners_[j];
   if (a.object == b.object) return;  // an object does not touch itself
-  if (a.id < b.id)
-    found_.push_back({(static_cast<uint64_t>(a.id) << 32) | b.id, a.collider, b.collider});
+  const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
+  if (ia < ib)
+    found_.push_back({(static_cast<uint64_t>(ia) << 32) | ib, a.collider, b.collider});
   else
-    found_.push_back({(static_cast<uint64_t>(b.id) << 32) | a.id, b.collider, a.collider});
+    found_.push_back({(static_cast<uint64_t>(ib) << 32) | ia, b.collider, a.collider});
 }
 
 const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
@@ -201,56 +195,58 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   PickCellSize();
   found_.clear();
   large_.clear();
-  entries_.clear();
   // The grid is flat along the axis over which the colliders spread least (the height, on a
   // playfield): everything there shares one layer, so a collider is not split across layers.
-  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-  for (const Proxy& p : proxies_) {
-    lo = glm::min(lo, p.centre);
-    hi = glm::max(hi, p.centre);
-  }
-  const glm::vec3 spread = hi - lo;
+  const glm::vec3 spread = centreHi_ - centreLo_;
   const int flat = spread.x <= spread.y && spread.x <= spread.z ? 0 : (spread.y <= spread.z ? 1 : 2);
-  glm::vec3 inv(1.f / lastCell_);
-  inv[flat] = 0.f;
+  axisU_ = flat == 0 ? 1 : 0;
+  axisV_ = flat == 2 ? 1 : 2;
+  const float inv = 1.f / lastCell_;
+  const int u = axisU_, v = axisV_;
 
   // Each collider goes into every cell its bounds touch; oversized ones are set aside.
-  ranges_.resize(proxies_.size());
-  glm::ivec3 cellLo(std::numeric_limits<int32_t>::max()), cellHi(std::numeric_limits<int32_t>::min());
+  const uint32_t n = static_cast<uint32_t>(bounds_.size());
+  ranges_.resize(n);
+  int32_t loX = std::numeric_limits<int32_t>::max(), loY = loX;
+  int32_t hiX = std::numeric_limits<int32_t>::min(), hiY = hiX;
   size_t entryCount = 0;
-  for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    const Proxy& p = proxies_[i];
-    const glm::ivec3 c0(CellOf(p.min.x, inv.x), CellOf(p.min.y, inv.y), CellOf(p.min.z, inv.z));
-    const glm::ivec3 c1(CellOf(p.max.x, inv.x), CellOf(p.max.y, inv.y), CellOf(p.max.z, inv.z));
-    const long cells = (static_cast<long>(c1.x) - c0.x + 1) * (static_cast<long>(c1.y) - c0.y + 1) *
-                       (static_cast<long>(c1.z) - c0.z + 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    const Bounds& b = bounds_[i];
+    const Range r{CellOf(b.min[u], inv), CellOf(b.min[v], inv), CellOf(b.max[u], inv), CellOf(b.max[v], inv)};
+    const long cells = (static_cast<long>(r.x1) - r.x0 + 1) * (static_cast<long>(r.y1) - r.y0 + 1);
     if (cells > kMaxCells || cells <= 0) {
-      proxies_[i].large = static_cast<int32_t>(large_.size());
       large_.push_back(i);
-      ranges_[i] = {glm::ivec3(0), glm::ivec3(-1)};  // no cells: the bucket passes skip it unread
+      ranges_[i] = {0, 0, -1, -1};  // no cells: the bucket passes skip it unread
       continue;
     }
-    ranges_[i] = {c0, c1};
-    cellLo = glm::min(cellLo, c0);
-    cellHi = glm::max(cellHi, c1);
+    ranges_[i] = r;
+    loX = std::min(loX, r.x0);
+    loY = std::min(loY, r.y0);
+    hiX = std::max(hiX, r.x1);
+    hiY = std::max(hiY, r.y1);
     entryCount += static_cast<size_t>(cells);
   }
 
-  // Buckets: the cells themselves when the occupied box of cells is small enough (a crowd on a
+  // Buckets: the cells themselves when the occupied block of cells is small enough (a crowd on a
   // playfield: neighbours in space stay neighbours in memory), else a hash of the cell.
-  const glm::i64vec3 span = entryCount == 0 ? glm::i64vec3(1) : glm::i64vec3(cellHi) - glm::i64vec3(cellLo) + int64_t{1};
-  const int64_t dense = span.x * span.y * span.z;
-  if (entryCount > 0 && dense <= static_cast<int64_t>(entryCount) * 4 + 1024)
-    PairsInCells(cellLo, glm::ivec3(span), inv);
-  else
-    PairsInHashedCells(entryCount, inv);
+  if (entryCount > 0) {
+    const int64_t spanX = int64_t{hiX} - loX + 1, spanY = int64_t{hiY} - loY + 1;
+    if (spanX * spanY <= static_cast<int64_t>(entryCount) * 4 + 1024)
+      PairsInCells(loX, loY, static_cast<int32_t>(spanX), static_cast<int32_t>(spanY), inv);
+    else
+      PairsInHashedCells(entryCount, inv);
+  }
 
-  for (size_t li = 0; li < large_.size(); ++li) {
-    const Proxy& big = proxies_[large_[li]];
-    for (uint32_t j = 0; j < proxies_.size(); ++j) {
-      // Two large ones meet once: when the first of them is the big one.
-      if (proxies_[j].large >= 0 && proxies_[j].large <= static_cast<int32_t>(li)) continue;
-      if (Overlap(big, proxies_[j])) Add(big, proxies_[j]);
+  if (!large_.empty()) {
+    largeOrder_.assign(n, -1);
+    for (size_t li = 0; li < large_.size(); ++li) largeOrder_[large_[li]] = static_cast<int32_t>(li);
+    for (size_t li = 0; li < large_.size(); ++li) {
+      const uint32_t big = large_[li];
+      for (uint32_t j = 0; j < n; ++j) {
+        // Two large ones meet once: when the first of them is the big one.
+        if (largeOrder_[j] >= 0 && largeOrder_[j] <= static_cast<int32_t>(li)) continue;
+        if (Overlap(bounds_[big], bounds_[j])) Add(big, j);
+      }
     }
   }
 
@@ -258,19 +254,18 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   return found_;
 }
 
-void PhysicsWorld::PairsInHashedCells(size_t entryCount, const glm::vec3& inv) {
+void PhysicsWorld::PairsInHashedCells(size_t entryCount, float inv) {
   entries_.clear();
   entries_.reserve(entryCount);
-  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+  for (uint32_t i = 0; i < ranges_.size(); ++i) {
     const Range& r = ranges_[i];
-    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
-      for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
-        for (int32_t x = r.lo.x; x <= r.hi.x; ++x) entries_.push_back({i, 0, x, y, z});
+    for (int32_t y = r.y0; y <= r.y1; ++y)
+      for (int32_t x = r.x0; x <= r.x1; ++x) entries_.push_back({i, 0, x, y});
   }
   size_t tableSize = 16;
   while (tableSize < entries_.size() * 2) tableSize <<= 1;
   const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
-  for (Entry& e : entries_) e.hash = CellHash(e.x, e.y, e.z) & mask;
+  for (Entry& e : entries_) e.hash = CellHash(e.x, e.y) & mask;
 
   // Counting sort of the entries by bucket: linear, no allocation once warmed up.
   bucketStart_.assign(tableSize + 1, 0);
@@ -288,71 +283,74 @@ void PhysicsWorld::PairsInHashedCells(size_t entryCount, const glm::vec3& inv) {
     const uint32_t begin = bucketStart_[b], end = bucketStart_[b + 1];
     for (uint32_t i = begin; i + 1 < end; ++i) {
       const Entry& ei = sorted_[i];
-      const Proxy& pi = proxies_[ei.proxy];
+      const Bounds& bi = bounds_[ei.proxy];
       for (uint32_t j = i + 1; j < end; ++j) {
         const Entry& ej = sorted_[j];
-        if (ei.x != ej.x || ei.y != ej.y || ei.z != ej.z) continue;  // another cell, same bucket
-        const Proxy& pj = proxies_[ej.proxy];
-        if (Overlap(pi, pj) && FirstSharedCell(pi, pj, {ei.x, ei.y, ei.z}, inv)) Add(pi, pj);
+        if (ei.x != ej.x || ei.y != ej.y) continue;  // another cell, same bucket
+        const Bounds& bj = bounds_[ej.proxy];
+        if (Overlap(bi, bj) && FirstSharedCell(bi, bj, ei.x, ei.y, inv)) Add(ei.proxy, ej.proxy);
       }
     }
   }
 }
 
-void PhysicsWorld::PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, const glm::vec3& inv) {
+void PhysicsWorld::PairsInCells(int32_t loX, int32_t loY, int32_t spanX, int32_t spanY, float inv) {
   // A bucket per cell of the occupied block, filled by a counting sort of the proxies' indices.
-  const auto cellIndex = [&](int32_t x, int32_t y, int32_t z) {
-    return static_cast<uint32_t>((x - lo.x) + span.x * ((y - lo.y) + span.y * (z - lo.z)));
-  };
-  const size_t cells = static_cast<size_t>(span.x) * static_cast<size_t>(span.y) * static_cast<size_t>(span.z);
+  const size_t cells = static_cast<size_t>(spanX) * static_cast<size_t>(spanY);
   bucketStart_.assign(cells + 1, 0);
+  uint32_t* start = bucketStart_.data();
+  const uint32_t n = static_cast<uint32_t>(ranges_.size());
+  const Range* ranges = ranges_.data();
+  // Offsets of a range's rows in the bucket array (the cell's index less its x).
+  const auto row = [&](int32_t y) { return static_cast<ptrdiff_t>(y - loY) * spanX - loX; };
   size_t total = 0;
-  for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    const Range& r = ranges_[i];
-    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
-      for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
-        for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
-          ++bucketStart_[cellIndex(x, y, z)];
-          ++total;
-        }
+  for (uint32_t i = 0; i < n; ++i) {
+    const Range& r = ranges[i];
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+      uint32_t* line = start + row(y);
+      for (int32_t x = r.x0; x <= r.x1; ++x) ++line[x];
+    }
+    total += static_cast<size_t>(std::max(0, (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1)));
   }
   uint32_t sum = 0;
   for (size_t b = 0; b < cells; ++b) {
-    sum += bucketStart_[b];
-    bucketStart_[b] = sum;
+    sum += start[b];
+    start[b] = sum;
   }
-  bucketStart_[cells] = sum;
+  start[cells] = sum;
   cellProxies_.resize(total);
-  for (uint32_t i = 0; i < proxies_.size(); ++i) {
-    const Range& r = ranges_[i];
-    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
-      for (int32_t y = r.lo.y; y <= r.hi.y; ++y)
-        for (int32_t x = r.lo.x; x <= r.hi.x; ++x) cellProxies_[--bucketStart_[cellIndex(x, y, z)]] = i;
-  }
-
-  for (size_t b = 0; b < cells; ++b) {
-    const uint32_t begin = bucketStart_[b], end = bucketStart_[b + 1];
-    if (end - begin < 2) continue;
-    const glm::ivec3 cell(lo.x + static_cast<int32_t>(b % static_cast<size_t>(span.x)),
-                          lo.y + static_cast<int32_t>(b / static_cast<size_t>(span.x) % static_cast<size_t>(span.y)),
-                          lo.z + static_cast<int32_t>(b / (static_cast<size_t>(span.x) * static_cast<size_t>(span.y))));
-    for (uint32_t i = begin; i + 1 < end; ++i) {
-      const Proxy& pi = proxies_[cellProxies_[i]];
-      for (uint32_t j = i + 1; j < end; ++j) {
-        const Proxy& pj = proxies_[cellProxies_[j]];
-        if (Overlap(pi, pj) && FirstSharedCell(pi, pj, cell, inv)) Add(pi, pj);
-      }
+  uint32_t* proxies = cellProxies_.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    const Range& r = ranges[i];
+    for (int32_t y = r.y0; y <= r.y1; ++y) {
+      uint32_t* line = start + row(y);
+      for (int32_t x = r.x0; x <= r.x1; ++x) proxies[--line[x]] = i;
     }
   }
+
+  const Bounds* bounds = bounds_.data();
+  size_t b = 0;
+  for (int32_t y = loY; y < loY + spanY; ++y)
+    for (int32_t x = loX; x < loX + spanX; ++x, ++b) {
+      const uint32_t begin = start[b], end = start[b + 1];
+      for (uint32_t i = begin; i + 1 < end; ++i) {
+        const uint32_t pi = proxies[i];
+        for (uint32_t j = i + 1; j < end; ++j) {
+          const uint32_t pj = proxies[j];
+          if (Overlap(bounds[pi], bounds[pj]) && FirstSharedCell(bounds[pi], bounds[pj], x, y, inv)) Add(pi, pj);
+        }
+      }
+    }
 }
 
 std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
   Gather();
   std::vector<Contact> out;
   found_.clear();
-  for (size_t i = 0; i < proxies_.size(); ++i)
-    for (size_t j = i + 1; j < proxies_.size(); ++j)
-      if (Overlap(proxies_[i], proxies_[j])) Add(proxies_[i], proxies_[j]);
+  const uint32_t n = static_cast<uint32_t>(bounds_.size());
+  for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t j = i + 1; j < n; ++j)
+      if (Overlap(bounds_[i], bounds_[j])) Add(i, j);
   std::sort(found_.begin(), found_.end());
   out.swap(found_);
   return out;

@@ -44,7 +44,7 @@ class PhysicsWorld {
   /// The same, found by testing every pair (for comparison; quadratic).
   std::vector<Contact> FindOverlapsAllPairs();
 
-  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  int colliderCount() const { return static_cast<int>(slots_.size()); }
   /// Pairs that overlapped at the end of the last step.
   size_t contactCount() const { return contacts_.size(); }
   float lastCellSize() const { return lastCell_; }
@@ -64,44 +64,58 @@ class PhysicsWorld {
   const std::vector<AgentSlot>& agents() const { return agents_; }
 
  private:
-  struct Proxy {
-    glm::vec3 min, max;
-    glm::vec3 centre, half;  // half.x is the radius of a sphere
+  // A registered collider with what a step needs of it besides its shape, packed so that the
+  // step walks this list and fetches from each collider only its shape.
+  struct Slot {
     Collider* collider;
+    Transform* transform;
     GameObject* object;
     uint32_t id;
-    int32_t large;  // index in large_, or -1
-    bool sphere;
+  };
+  // What the pair tests read of a collider this step: 32 bytes, two to a cache line.
+  struct Bounds {
+    glm::vec3 min, max;
+    float radius;  // of a sphere; negative for a box
+    uint32_t id;
+  };
+  struct Owner {
+    Collider* collider;
+    GameObject* object;
+  };
+  // The block of cells a collider's bounds touch, on the grid's two axes.
+  struct Range {
+    int32_t x0, y0, x1, y1;
   };
   struct Entry {
     uint32_t proxy;
     uint32_t hash;
-    int32_t x, y, z;
-  };
-  struct Range {
-    glm::ivec3 lo, hi;  // the block of cells a proxy's bounds touch
+    int32_t x, y;
   };
   void Gather();
-  void PairsInCells(const glm::ivec3& lo, const glm::ivec3& span, const glm::vec3& inv);
-  void PairsInHashedCells(size_t entryCount, const glm::vec3& inv);
-  static bool FirstSharedCell(const Proxy& a, const Proxy& b, const glm::ivec3& cell, const glm::vec3& inv);
+  void PairsInCells(int32_t loX, int32_t loY, int32_t spanX, int32_t spanY, float inv);
+  void PairsInHashedCells(size_t entryCount, float inv);
+  bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
-  static bool Overlap(const Proxy& a, const Proxy& b);
-  void Add(const Proxy& a, const Proxy& b);
+  static bool Overlap(const Bounds& a, const Bounds& b);
+  void Add(uint32_t i, uint32_t j);
   void Dispatch(const Contact& c);
   bool Takes(const Collider* c) const;
 
-  std::vector<Collider*> colliders_;
-  std::vector<Transform*> transforms_;  // colliders_' transforms, side by side, for fetching ahead
+  std::vector<Slot> slots_;
   std::vector<NavSurface*> surfaces_;
   // Enabled agents, mostly in the order the update pass meets them: each fetches those a few
   // places after it.
   std::vector<AgentSlot> agents_;
   uint32_t nextId_ = 1;
 
-  // Scratch kept between steps to avoid reallocating.
-  std::vector<Proxy> proxies_;
+  // Scratch kept between steps to avoid reallocating. A step's colliders are its proxies, by
+  // index into bounds_ and owners_.
+  std::vector<Bounds> bounds_;
+  std::vector<Owner> owners_;
+  glm::vec3 centreLo_{0.f}, centreHi_{0.f};  // of this step's proxies
+  int axisU_ = 0, axisV_ = 2;                 // the grid's axes
   std::vector<uint32_t> large_;
+  std::vector<int32_t> largeOrder_;  // per proxy: its index in large_, or -1 (filled only when large_ is not empty)
   std::vector<Entry> entries_, sorted_;
   std::vector<Range> ranges_;
   std::vector<uint32_t> cellProxies_;
