@@ -154,10 +154,7 @@ void PhysicsWorld::PickCellSize() {
   lastCell_ = std::isfinite(cell) && cell > 1e-3f ? cell : 1.f;
 }
 
-bool PhysicsWorld::Overlap(const Bounds& a, const Bounds& b) {
-  if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y || a.max.z < b.min.z ||
-      b.max.z < a.min.z)
-    return false;
+bool PhysicsWorld::ShapesOverlap(const Bounds& a, const Bounds& b) {
   const bool aSphere = a.radius >= 0.f, bSphere = b.radius >= 0.f;
   if (!aSphere && !bSphere) return true;
   if (aSphere && bSphere) {

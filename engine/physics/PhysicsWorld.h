@@ -96,7 +96,13 @@ class PhysicsWorld {
   void PairsInHashedCells(size_t entryCount, float inv);
   bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
-  static bool Overlap(const Bounds& a, const Bounds& b);
+  // Most pairs a cell offers are apart in their bounds: that test is inline, the shapes' is not.
+  static bool Overlap(const Bounds& a, const Bounds& b) {
+    return !(a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
+             a.max.z < b.min.z || b.max.z < a.min.z) &&
+           ShapesOverlap(a, b);
+  }
+  static bool ShapesOverlap(const Bounds& a, const Bounds& b);
   void Add(uint32_t i, uint32_t j);
   void Dispatch(const Contact& c);
   bool Takes(const Collider* c) const;

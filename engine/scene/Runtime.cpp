@@ -93,9 +93,10 @@ void Runtime::Register(Component* c) {
 void Runtime::Unlist(Component* c) {
   for (int pass = 0; pass < 3; ++pass)
     if (c->updateIndex_[pass] >= 0) {
-      updates_[pass][static_cast<size_t>(c->updateIndex_[pass])] = nullptr;
+      const size_t slot = static_cast<size_t>(c->updateIndex_[pass]);
+      updates_[pass][slot] = nullptr;
+      updatesGap_[pass] = std::min(updatesGap_[pass], slot);
       c->updateIndex_[pass] = -1;
-      updatesDirty_ = true;
     }
 }
 
@@ -396,14 +397,14 @@ void Runtime::DestroyObjectNow(GameObject* root) {
     for (auto& c : go->components_) Unlist(c.get());
     objectList_[go->slot_] = nullptr;
     owned_[go->slot_].reset();
+    objectsGap_ = std::min(objectsGap_, go->slot_);
   }
-  objectsDirty_ = updatesDirty_ = true;
 }
 
 void Runtime::CompactObjects() {
-  if (objectsDirty_) {
-    size_t w = 0;
-    for (size_t r = 0; r < owned_.size(); ++r) {
+  if (objectsGap_ != kNoGap) {
+    size_t w = objectsGap_;
+    for (size_t r = w; r < owned_.size(); ++r) {
       if (!owned_[r]) continue;
       if (w != r) owned_[w] = std::move(owned_[r]);
       owned_[w]->slot_ = w;
@@ -412,21 +413,20 @@ void Runtime::CompactObjects() {
     }
     owned_.resize(w);
     objectList_.resize(w);
-    objectsDirty_ = false;
+    objectsGap_ = kNoGap;
   }
-  if (updatesDirty_) {
-    for (int pass = 0; pass < 3; ++pass) {
-      std::vector<Component*>& list = updates_[pass];
-      size_t w = 0;
-      for (size_t r = 0; r < list.size(); ++r) {
-        if (!list[r]) continue;
-        list[w] = list[r];
-        list[w]->updateIndex_[pass] = static_cast<long>(w);
-        ++w;
-      }
-      list.resize(w);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (updatesGap_[pass] == kNoGap) continue;
+    std::vector<Component*>& list = updates_[pass];
+    size_t w = updatesGap_[pass];
+    for (size_t r = w; r < list.size(); ++r) {
+      if (!list[r]) continue;
+      list[w] = list[r];
+      list[w]->updateIndex_[pass] = static_cast<long>(w);
+      ++w;
     }
-    updatesDirty_ = false;
+    list.resize(w);
+    updatesGap_[pass] = kNoGap;
   }
 }
 

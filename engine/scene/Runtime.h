@@ -124,8 +124,11 @@ class Runtime {
   double gameTime_ = 0;
   double realTime_ = 0;
   long endPass_ = 0;
-  bool objectsDirty_ = false;
-  bool updatesDirty_ = false;
+  // The first null slot of objectList_ and of each pass list (kNoGap when there is none): compacting
+  // starts there, so a crowd losing a few members a frame rewrites only the tail of its lists.
+  static constexpr size_t kNoGap = static_cast<size_t>(-1);
+  size_t objectsGap_ = kNoGap;
+  size_t updatesGap_[3] = {kNoGap, kNoGap, kNoGap};
   Runtime* previous_ = nullptr;
   template <class T>
   static constexpr char kFacilityKey = 0;
