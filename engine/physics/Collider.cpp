@@ -25,25 +25,10 @@ void Collider::OnDisable() {
   if (world_) world_->Unregister(this);
 }
 
-void Collider::WorldShape(const Transform* t, glm::vec3& centre, glm::vec3& half) const {
-  glm::vec3 scale, origin;
-  if (!t->parent()) {
-    // Most colliders sit on root objects (bots); skip the matrix walk for them.
-    scale = t->localScale;
-    origin = t->localPosition;
-    centre = center == glm::vec3(0.f) ? origin : origin + t->localRotation * (scale * center);
-  } else {
-    const glm::mat4 m = t->localToWorldMatrix();
-    scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
-    centre = glm::vec3(m * glm::vec4(center, 1.f));
-  }
-  scale = glm::abs(scale);
-  if (kind_ == Kind::Sphere) {
-    const float r = static_cast<const SphereCollider*>(this)->radius * std::max({scale.x, scale.y, scale.z});
-    half = glm::vec3(std::abs(r));
-  } else {
-    half = glm::abs(static_cast<const BoxCollider*>(this)->size) * scale * 0.5f;
-  }
+glm::vec3 Collider::ChildCentreAndScale(const Transform* t, glm::vec3& scale) const {
+  const glm::mat4 m = t->localToWorldMatrix();
+  scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+  return glm::vec3(m * glm::vec4(center, 1.f));
 }
 
 void Collider::WorldBounds(glm::vec3& min, glm::vec3& max) const {

@@ -1,9 +1,12 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include <glm/glm.hpp>
 
 #include "engine/reflect/Describe.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -45,7 +48,11 @@ class Collider : public Component {
   explicit Collider(Kind kind) : kind_(kind) {}
   Collider() = default;
   /// World centre and world half extents (box) or radius in x (sphere), with `t` its transform.
+  /// Inline: a step computes it for every collider.
   void WorldShape(const Transform* t, glm::vec3& centre, glm::vec3& half) const;
+
+ private:
+  glm::vec3 ChildCentreAndScale(const Transform* t, glm::vec3& scale) const;
 };
 
 /// An axis-aligned box trigger of `size` (full widths, local units).
@@ -63,5 +70,23 @@ class SphereCollider : public Collider {
   SphereCollider() : Collider(Kind::Sphere) {}
   float radius = 0.5f;
 };
+
+[[gnu::always_inline]] inline void Collider::WorldShape(const Transform* t, glm::vec3& centre, glm::vec3& half) const {
+  glm::vec3 scale;
+  if (!t->parent()) {
+    // Most colliders sit on root objects (bots); skip the matrix walk for them.
+    scale = t->localScale;
+    centre = center == glm::vec3(0.f) ? t->localPosition : t->localPosition + t->localRotation * (scale * center);
+  } else {
+    centre = ChildCentreAndScale(t, scale);
+  }
+  scale = glm::abs(scale);
+  if (kind_ == Kind::Sphere) {
+    const float r = static_cast<const SphereCollider*>(this)->radius * std::max({scale.x, scale.y, scale.z});
+    half = glm::vec3(std::abs(r));
+  } else {
+    half = glm::abs(static_cast<const BoxCollider*>(this)->size) * scale * 0.5f;
+  }
+}
 
 }  // namespace engine
