@@ -395,9 +395,10 @@ void Runtime::DestroyObjectNow(GameObject* root) {
   if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
   for (GameObject* go : tree) {
     for (auto& c : go->components_) Unlist(c.get());
-    objectList_[go->slot_] = nullptr;
-    owned_[go->slot_].reset();
-    objectsGap_ = std::min(objectsGap_, go->slot_);
+    const size_t slot = go->slot_;
+    objectsGap_ = std::min(objectsGap_, slot);
+    objectList_[slot] = nullptr;
+    owned_[slot].reset();  // go is gone from here on
   }
 }
 
