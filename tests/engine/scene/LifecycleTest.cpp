@@ -158,6 +158,40 @@ TEST_F(LifecycleTest, CreatingAndDestroyingInsideHooksIsSafe) {
   world.RunFrames(1);
 }
 
+TEST_F(LifecycleTest, ObjectsLeftAfterLossesKeepTheirOrderAndUpdateOnce) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 8; ++i) {
+    objects.push_back(GameObject::Create("o" + std::to_string(i)));
+    objects.back()->AddComponent<Recorder>()->id = std::to_string(i);
+  }
+  world.RunFrames(1);
+  const auto names = [&] {
+    std::string out;
+    for (GameObject* go : world.runtime().objects()) out += (go ? go->name() : "-") + " ";
+    return out;
+  };
+  const auto updatesOfOneFrame = [&] {
+    g_calls.clear();
+    world.RunFrames(1);
+    std::string out;
+    for (auto& c : g_calls) out += c + " ";
+    return out;
+  };
+  // Losses late, then early and last in the lists, over separate frames.
+  engine::Destroy(objects[5]);
+  world.RunFrames(1);
+  engine::Destroy(objects[2]);
+  engine::Destroy(objects[7]);
+  world.RunFrames(1);
+  EXPECT_EQ(names(), "o0 o1 o3 o4 o6 ");
+  EXPECT_EQ(updatesOfOneFrame(), "0.update 1.update 3.update 4.update 6.update ");
+  GameObject::Create("o8")->AddComponent<Recorder>()->id = "8";
+  engine::Destroy(objects[0]);
+  world.RunFrames(1);
+  EXPECT_EQ(names(), "o1 o3 o4 o6 o8 ");
+  EXPECT_EQ(updatesOfOneFrame(), "1.update 3.update 4.update 6.update 8.update ");
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
   auto* parent = GameObject::Create("p");
   auto* child = GameObject::Create("c", parent->transform());
