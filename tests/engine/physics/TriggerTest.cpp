@@ -153,14 +153,22 @@ TEST_F(TriggerTest, InactiveDisabledAndDestroyedTakeNoPart) {
   EXPECT_EQ(g_hits, (Hits{"a>d", "b>d"}));
 }
 
-TEST_F(TriggerTest, HandlerRemovingAnObjectCancelsItsLaterContacts) {
-  GameObject* bot = Ball("bot", {0, 0, 0}, 0.3f);
-  bot->GetComponent<Toucher>()->react = [bot](GameObject*) { engine::Destroy(bot); };
-  Box("block1", {0.6f, 0, 0});
-  Box("block2", {-0.6f, 0, 0});
-  Steps();
-  // The bot meets block1 first (registered before block2); block2 never hears of it.
-  EXPECT_EQ(g_hits, (Hits{"bot>block1", "block1>bot"}));
+TEST_F(TriggerTest, HandlerRemovingAnObjectOrItsColliderCancelsItsLaterContacts) {
+  for (bool wholeObject : {true, false}) {
+    SCOPED_TRACE(wholeObject ? "object" : "collider");
+    g_hits.clear();
+    GameObject* bot = Ball("bot", {0, 0, 0}, 0.3f);
+    bot->GetComponent<Toucher>()->react = [bot, wholeObject](GameObject*) {
+      if (wholeObject) engine::Destroy(bot);
+      else engine::Destroy(bot->GetComponent<SphereCollider>());
+    };
+    const std::vector<engine::Ref<GameObject>> all{bot, Box("block1", {0.6f, 0, 0}), Box("block2", {-0.6f, 0, 0})};
+    Steps();
+    // The bot meets block1 first (registered before block2); block2 never hears of it.
+    EXPECT_EQ(g_hits, (Hits{"bot>block1", "block1>bot"}));
+    for (const auto& go : all) engine::Destroy(go.get());
+    world.RunFrames(1);
+  }
 }
 
 TEST_F(TriggerTest, ObjectsDoNotTouchThemselves) {
