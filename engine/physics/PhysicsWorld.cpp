@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -193,6 +194,26 @@ void PhysicsWorld::Add(uint32_t i, uint32_t j) {
     found_.push_back({(static_cast<uint64_t>(ib) << 32) | ia, b.collider, a.collider});
 }
 
+void PhysicsWorld::SortFound() {
+  // By key, a byte a pass from the lowest, over only the bytes that ids in use have: a step's
+  // thousands of contacts sort in a few linear passes. Keys are unique, so this is the order a
+  // comparison sort gives.
+  if (found_.size() < 64) {
+    std::sort(found_.begin(), found_.end());
+    return;
+  }
+  const int idBits = std::bit_width(nextId_);
+  sortScratch_.resize(found_.size());
+  for (int half = 0; half < 64; half += 32)
+    for (int shift = half; shift < half + idBits; shift += 8) {
+      uint32_t count[257] = {};
+      for (const Contact& c : found_) ++count[((c.key >> shift) & 0xff) + 1];
+      for (int b = 1; b < 257; ++b) count[b] += count[b - 1];
+      for (const Contact& c : found_) sortScratch_[count[(c.key >> shift) & 0xff]++] = c;
+      found_.swap(sortScratch_);
+    }
+}
+
 const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   Gather();
   PickCellSize();
@@ -253,7 +274,7 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
     }
   }
 
-  std::sort(found_.begin(), found_.end());
+  SortFound();
   return found_;
 }
 
@@ -387,7 +408,7 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
   for (uint32_t i = 0; i < n; ++i)
     for (uint32_t j = i + 1; j < n; ++j)
       if (Overlap(bounds_[i], bounds_[j])) Add(i, j);
-  std::sort(found_.begin(), found_.end());
+  SortFound();
   out.swap(found_);
   return out;
 }

@@ -37,9 +37,9 @@ class PhysicsWorld {
     Collider* b;
     bool operator<(const Contact& o) const { return key < o.key; }
   };
-  /// Overlapping pairs as of now, sorted by key, found through the grid (pairs of an object whose
-  /// destruction is pending included; they raise no calls). The result is scratch that the next
-  /// call replaces.
+  /// Overlapping pairs as of now, sorted by key, found through the grid (pairs of a collider or
+  /// object whose destruction is pending included; they raise no calls). The result is scratch
+  /// that the next call replaces.
   const std::vector<Contact>& FindOverlaps();
   /// The same, found by testing every pair (for comparison; quadratic).
   std::vector<Contact> FindOverlapsAllPairs();
@@ -104,6 +104,7 @@ class PhysicsWorld {
   }
   static bool ShapesOverlap(const Bounds& a, const Bounds& b);
   void Add(uint32_t i, uint32_t j);
+  void SortFound();
   void Dispatch(const Contact& c);
   bool Takes(const Collider* c) const;
 
@@ -127,7 +128,7 @@ class PhysicsWorld {
   std::vector<uint32_t> cellProxies_;
   std::vector<uint32_t> bucketStart_;
   std::vector<float> widths_;
-  std::vector<Contact> found_;
+  std::vector<Contact> found_, sortScratch_;
   std::vector<Contact> entered_;
   std::vector<PairKey> contacts_;  // sorted
   float lastCell_ = 0;
