@@ -196,9 +196,9 @@ void PhysicsWorld::Add(uint32_t i, uint32_t j) {
 
 void PhysicsWorld::SortFound() {
   // By key, a byte a pass from the lowest, over only the bytes that ids in use have: a step's
-  // thousands of contacts sort in a few linear passes. Keys are unique, so this is the order a
-  // comparison sort gives.
-  if (found_.size() < 64) {
+  // thousands of contacts sort in a few linear passes (up to a couple of thousand, a comparison
+  // sort is as fast). Keys are unique, so both give the same order.
+  if (found_.size() < 2048) {
     std::sort(found_.begin(), found_.end());
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,24 @@ TEST_F(TriggerTest, GridFindsWhatAllPairsFinds) {
     const auto& grid = physics->FindOverlaps();
     ASSERT_EQ(grid.size(), brute.size());
     for (size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i].key, brute[i].key);
+  }
+}
+
+TEST_F(TriggerTest, ThousandsOfContactsComeOnceEachInKeyOrder) {
+  // A line of unit boxes 0.3 apart: each touches the three on either side.
+  constexpr int kBoxes = 1500;
+  for (int i = 0; i < kBoxes; ++i) Box("b", {i * 0.3f, 0, 0});
+  engine::PhysicsWorld* physics = engine::PhysicsWorld::Current();
+  const auto& found = physics->FindOverlaps();
+  EXPECT_EQ(found.size(), size_t{kBoxes - 1 + kBoxes - 2 + kBoxes - 3});
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i > 0) {
+      ASSERT_LT(found[i - 1].key, found[i].key) << i;
+    }
+    glm::vec3 aMin, aMax, bMin, bMax;
+    found[i].a->WorldBounds(aMin, aMax);
+    found[i].b->WorldBounds(bMin, bMax);
+    ASSERT_LE(std::abs(aMin.x - bMin.x), 1.f) << i;
   }
 }
 
