@@ -26,6 +26,13 @@ void Collider::OnDisable() {
 }
 
 glm::vec3 Collider::ChildCentreAndScale(const Transform* t, glm::vec3& scale) const {
+  const Transform* p = t->parent();
+  const glm::quat none(1.f, 0.f, 0.f, 0.f);
+  if (!p->parent() && t->localRotation == none && p->localRotation == none) {
+    // An unturned child of an unturned root (a gate's pane): no matrices needed.
+    scale = p->localScale * t->localScale;
+    return p->localPosition + p->localScale * (t->localPosition + t->localScale * center);
+  }
   const glm::mat4 m = t->localToWorldMatrix();
   scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
   return glm::vec3(m * glm::vec4(center, 1.f));

@@ -176,7 +176,7 @@ bool PhysicsWorld::ShapesOverlap(const Bounds& a, const Bounds& b) {
   return glm::dot(d, d) <= s.radius * s.radius;
 }
 
-bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const {
+inline bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const {
   // A pair sharing several cells counts once: in the cell that holds the corner where both
   // bounds begin.
   return CellOf(std::max(a.min[axisU_], b.min[axisU_]), inv) == x &&

@@ -102,6 +102,12 @@ TEST_F(TriggerTest, ScaleAndParentCount) {
   parent->transform()->localScale = glm::vec3(3.f);  // child at world 13, size 3: 11.5..14.5
   Steps();
   EXPECT_EQ(g_hits, (Hits{"child>probe", "probe>child"}));
+  // A quarter turn about y carries the child from +x of its parent to -z: world (10, 0, -3).
+  g_hits.clear();
+  parent->transform()->SetLocalEulerAngles({0, 90, 0});
+  Box("behind", {10, 0, -4.9f});  // -5.4..-4.4 against the child's -4.5..-1.5
+  Steps();
+  EXPECT_EQ(g_hits, (Hits{"child>behind", "behind>child"}));
 }
 
 TEST_F(TriggerTest, OncePerContactUntilSeparated) {
