@@ -256,7 +256,7 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
   if (entryCount > 0) {
     const int64_t spanX = int64_t{hiX} - loX + 1, spanY = int64_t{hiY} - loY + 1;
     if (spanX * spanY <= static_cast<int64_t>(entryCount) * 4 + 1024)
-      PairsInCells(loX, loY, static_cast<int32_t>(spanX), static_cast<int32_t>(spanY), inv);
+      PairsInCells(loX, loY, static_cast<int32_t>(spanX), static_cast<int32_t>(spanY), entryCount, inv);
     else
       PairsInHashedCells(entryCount, inv);
   }
@@ -318,67 +318,31 @@ void PhysicsWorld::PairsInHashedCells(size_t entryCount, float inv) {
   }
 }
 
-void PhysicsWorld::PairsInCells(int32_t loX, int32_t loY, int32_t spanX, int32_t spanY, float inv) {
+void PhysicsWorld::PairsInCells(int32_t loX, int32_t loY, int32_t spanX, int32_t spanY, size_t entryCount, float inv) {
   // A bucket per cell of the occupied block, filled by a counting sort of the proxies' indices.
-  // Most colliders touch one to four cells: those take a fixed 2x2 path without branches (the
-  // cells they miss get nothing), as loops of one or two turns, taken at random, cost more in
-  // mispredictions than the work itself. The array runs a row and a cell past the block for it.
   const size_t cells = static_cast<size_t>(spanX) * static_cast<size_t>(spanY);
-  bucketStart_.assign(cells + static_cast<size_t>(spanX) + 2, 0);
+  bucketStart_.assign(cells + 1, 0);
   uint32_t* start = bucketStart_.data();
   const uint32_t n = static_cast<uint32_t>(ranges_.size());
   const Range* ranges = ranges_.data();
   // Offsets of a range's rows in the bucket array (the cell's index less its x).
   const auto row = [&](int32_t y) { return static_cast<ptrdiff_t>(y - loY) * spanX - loX; };
-  const auto small = [](const Range& r, uint32_t& dx, uint32_t& dy) {
-    dx = static_cast<uint32_t>(r.x1 - r.x0);
-    dy = static_cast<uint32_t>(r.y1 - r.y0);
-    return dx <= 1 && dy <= 1;
-  };
-  size_t total = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const Range& r = ranges[i];
-    uint32_t dx, dy;
-    if (small(r, dx, dy)) {
-      uint32_t* c = start + row(r.y0) + r.x0;
-      c[0] += 1;
-      c[1] += dx;
-      c[spanX] += dy;
-      c[spanX + 1] += dx & dy;
-      total += (1 + dx) * (1 + dy);
-      continue;
-    }
     for (int32_t y = r.y0; y <= r.y1; ++y) {
       uint32_t* line = start + row(y);
       for (int32_t x = r.x0; x <= r.x1; ++x) ++line[x];
     }
-    total += static_cast<size_t>(std::max(0, (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1)));
   }
   uint32_t sum = 0;
-  for (size_t b = 0; b < bucketStart_.size(); ++b) {
+  for (size_t b = 0; b <= cells; ++b) {
     sum += start[b];
     start[b] = sum;
   }
-  // One slot past the entries takes the writes of the cells a small collider misses.
-  cellProxies_.resize(total + 1);
+  cellProxies_.resize(entryCount);
   uint32_t* proxies = cellProxies_.data();
-  const uint32_t spare = static_cast<uint32_t>(total);
-  const auto put = [&](uint32_t* c, uint32_t take, uint32_t i) {
-    const uint32_t at = *c - take;
-    *c = at;
-    proxies[take ? at : spare] = i;
-  };
   for (uint32_t i = 0; i < n; ++i) {
     const Range& r = ranges[i];
-    uint32_t dx, dy;
-    if (small(r, dx, dy)) {
-      uint32_t* c = start + row(r.y0) + r.x0;
-      put(c, 1, i);
-      put(c + 1, dx, i);
-      put(c + spanX, dy, i);
-      put(c + spanX + 1, dx & dy, i);
-      continue;
-    }
     for (int32_t y = r.y0; y <= r.y1; ++y) {
       uint32_t* line = start + row(y);
       for (int32_t x = r.x0; x <= r.x1; ++x) proxies[--line[x]] = i;

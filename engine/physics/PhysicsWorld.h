@@ -92,7 +92,7 @@ class PhysicsWorld {
     int32_t x, y;
   };
   void Gather();
-  void PairsInCells(int32_t loX, int32_t loY, int32_t spanX, int32_t spanY, float inv);
+  void PairsInCells(int32_t loX, int32_t loY, int32_t spanX, int32_t spanY, size_t entryCount, float inv);
   void PairsInHashedCells(size_t entryCount, float inv);
   bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
