@@ -10,6 +10,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/scene/Runtime.h"
 #include "localization/LocalizationManager.h"
+#include "network/SpreadManager.h"
 #include "network/WebRequest.h"
 #include "persistence/GameSaveManager.h"
 #include "shop/ShopManager.h"
@@ -32,6 +33,7 @@ engine::Ref<Localization::LocalizationManager> s_localization;
 engine::Ref<GameSave::GameSaveManager> s_save;
 engine::Ref<Utils::WebRequest> s_web;
 engine::Ref<Shop::ShopManager> s_shop;
+engine::Ref<Spread::SpreadManager> s_spread;
 }  // namespace
 
 Localization::LocalizationManager* KelvoManager::localizationManager() { return s_localization.get(); }
@@ -41,7 +43,7 @@ Bridge::StoreManager* KelvoManager::storeManager() { return nullptr; }
 Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return nullptr; }
 GameSave::GameSaveManager* KelvoManager::gameSaveManager() { return s_save.get(); }
 Utils::WebRequest* KelvoManager::webRequest() { return s_web.get(); }
-Spread::SpreadManager* KelvoManager::spreadManager() { return nullptr; }
+Spread::SpreadManager* KelvoManager::spreadManager() { return s_spread.get(); }
 
 std::optional<std::string> KelvoManager::gameId() const {
   return gameSettings ? std::optional(gameSettings->gameId) : std::nullopt;
@@ -186,6 +188,7 @@ void KelvoManager::OnStart() {
   // The ads, store, analytics and cross-promotion managers join here as they are built.
   s_save = gameObject()->AddComponent<GameSave::GameSaveManager>();
   s_web = gameObject()->AddComponent<Utils::WebRequest>();
+  if (IsOn(SwitcherType::SPREAD)) s_spread = gameObject()->AddComponent<Spread::SpreadManager>();
   // The creation step's read found no web request on the first manager; read again now, so the
   // answer lands in the next frame's delivery, before the added managers' first-active steps.
   CustomSettings::ReadSettings();
