@@ -4,7 +4,7 @@
 
 #include "core/KelvoUtils.h"
 #include "engine/testing/World.h"
-#include "src/network/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/testing/NetWorld.h"
 #include "network/WebRequest.h"
-#include "src/network/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 

@@ -16,6 +16,15 @@
 
 namespace kelvora::testing {
 
+/// Binds `server` to a free port on 127.0.0.1 and runs it on `thread`; returns the port.
+inline int StartOnFreePort(httplib::Server& server, std::thread& thread) {
+  const int port = server.bind_to_any_port("127.0.0.1");
+  thread = std::thread([&server] { server.listen_after_bind(); });
+  // A stop() before the loop runs would be lost and the join would wait forever.
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return port;
+}
+
 class LoopbackServer {
  public:
   struct Seen {
@@ -29,12 +38,7 @@ class LoopbackServer {
 
   httplib::Server server;
 
-  void Start() {
-    port_ = server.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server.listen_after_bind(); });
-    // A stop() before the loop runs would be lost and the join would wait forever.
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  void Start() { port_ = StartOnFreePort(server, thread_); }
   ~LoopbackServer() {
     ReleaseAll();
     server.stop();
