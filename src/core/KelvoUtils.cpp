@@ -28,8 +28,8 @@ std::string ToAscii(const std::string& text) {
       ++i;
       continue;
     }
-    size_t length = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (length > 4 || i + length > text.size()) length = 1;
+    size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + length > text.size()) length = 1;
     for (size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 1;
     out += '?';
@@ -52,8 +52,10 @@ std::optional<std::string> KelvoUtils::HttpPost(const std::string& url, const st
   // Only web addresses: the transport would also take a local path, which is no web request.
   const bool web = StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
   try {
-    engine::HttpResponse response = web ? engine::Http::PostSync(url, ToAscii(data), options) : engine::HttpResponse{true};
-    if (!response.connectionFailed && response.status < 400) return std::string(response.text());
+    if (web) {
+      engine::HttpResponse response = engine::Http::PostSync(url, ToAscii(data), options);
+      if (!response.connectionFailed && response.status < 400) return std::string(response.text());
+    }
   } catch (const std::exception&) {
     // Reported below like every other failure.
   }

@@ -30,16 +30,17 @@ class HttpPostTest : public ::testing::Test {
 };
 
 TEST_F(HttpPostTest, SendsTheHeadersAndTheBodyAsAscii) {
-  auto answer = KelvoUtils::HttpPost(server.Url("/post"), "a=1&name=Zoë");
+  // One "?" per character outside ASCII, whatever its length in UTF-8; a stray byte is one too.
+  auto answer = KelvoUtils::HttpPost(server.Url("/post"), "a=1&name=Zoë\xff😀");
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(*answer, "got: a=1&name=Zo?");
+  EXPECT_EQ(*answer, "got: a=1&name=Zo???");
 
   const auto all = server.seen();
   ASSERT_EQ(all.size(), 1u);
   const auto& seen = all[0];
   EXPECT_EQ(seen.method, "POST");
-  EXPECT_EQ(seen.body, "a=1&name=Zo?");
-  EXPECT_EQ(seen.Header("Content-Length"), "12");
+  EXPECT_EQ(seen.body, "a=1&name=Zo???");
+  EXPECT_EQ(seen.Header("Content-Length"), "14");
   EXPECT_EQ(seen.Header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(seen.Header("Accept"), "*/*");
   EXPECT_EQ(seen.Header("User-Agent"),
