@@ -52,6 +52,7 @@ class PlayCommand : public Command {
     auto desktop = std::make_shared<frontend::DesktopActivity>();
     SessionOptions options;
     options.common = common;
+    options.launchUrls = true;
     options.scene = scene_;
     options.activityObject = printer ? printer->Wrap(desktop) : desktop;
     Session session(options);

@@ -95,6 +95,7 @@ class RunCommand : public Command {
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     int ran = 0;
+    size_t printedUrls = engine::Device::openedUrls().size();
     for (; ran < frames; ++ran) {
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
@@ -102,6 +103,9 @@ class RunCommand : public Command {
         router.SetBlocked(desktop->videoPlaying());
       }
       session.Step();
+      // Links are not launched headless: the call is printed instead.
+      for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
+        printer.Print("open", "xdg-open", nlohmann::json::array({opened[printedUrls]}).dump());
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
         ++ran;
         break;

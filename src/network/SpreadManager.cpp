@@ -82,10 +82,14 @@ std::shared_ptr<engine::Sprite> SpreadManager::GetAppCover() {
   return LoadSprite(PrefersChinese() ? spreadConfig_->converZhUrl : spreadConfig_->converEnUrl);
 }
 
+void SpreadManager::OnCreate() {
+  // Loaded at once rather than at start: the scene that the central manager loads in this frame
+  // enables its promotion icons before this component's start, and they show what is here.
+  if (KelvoManager::IsInstanceExists()) LoadData();
+}
+
 void SpreadManager::OnStart() {
-  if (!KelvoManager::IsInstanceExists()) return;
-  LoadData();
-  VerifySpreadResource();
+  if (KelvoManager::IsInstanceExists()) VerifySpreadResource();
 }
 
 void SpreadManager::LoadData() {

@@ -62,6 +62,7 @@ class SpreadManager : public engine::Component {
   /// One "spread" analytics event of the given type ("view" or "spread") for the promoted app.
   static void ReportSpread(const std::string& type, const std::string& name);
 
+  void OnCreate() override;
   void OnStart() override;
 
  private:
