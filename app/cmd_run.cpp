@@ -33,6 +33,7 @@ class RunCommand : public Command {
     framesOption_->excludes(seconds);
     sub.add_option("--activity", activity_, "Activity back end: none, log (calls printed) or desktop (the play simulator, calls printed)")
         ->check(CLI::IsMember({"none", "log", "desktop"}));
+    sub.add_flag("--ads-fail", adsFail_, "The desktop activity dismisses every rewarded video without the reward");
     sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
     sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
     sub.add_option("--levels", levels_, "Stop once this many levels have ended (with --autoplay)")->check(CLI::PositiveNumber);
@@ -56,7 +57,7 @@ class RunCommand : public Command {
     std::string activity = activity_;
     if (autoplay_ && activity == "none") activity = "log";
     if (activity == "desktop") {
-      desktop = std::make_shared<frontend::DesktopActivity>();
+      desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
       options.activityObject = printer.Wrap(desktop);
     } else if (activity == "log") {
       options.activityObject = printer.Wrap(nullptr);
@@ -143,6 +144,7 @@ class RunCommand : public Command {
   CLI::Option* framesOption_ = nullptr;
   float seconds_ = 0;
   std::string activity_ = "none";
+  bool adsFail_ = false;
   std::string scene_;
   bool autoplay_ = false;
   int levels_ = 0;
