@@ -16,6 +16,7 @@
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
 
 namespace kelvora::app {
@@ -95,8 +96,12 @@ class RunCommand : public Command {
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
+    engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
     for (; ran < frames; ++ran) {
+      // Headless frames take next to no real time: give open transfers some, so that an answer
+      // from a loopback server lands within a few frames instead of after the run.
+      if (http.pending() > 0) http.Wait(10);
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);

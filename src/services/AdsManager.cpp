@@ -65,12 +65,14 @@ void AdsManager::CheckUpdateConfig(std::function<void()> completion) {
   const std::string channel = manager->adsChannel().value_or("");
   if (!channel.empty()) query += "&channel=" + channel;
   Utils::WebRequest* web = KelvoManager::webRequest();
-  if (!web) {
+  const std::string url = manager->adsHostUrl();
+  // No endpoint (no localization yet): the query alone would be read as a local file name.
+  if (!web || url.empty()) {
     completion();
     return;
   }
   engine::Ref<AdsManager> self(this);
-  web->HttpGet(manager->adsHostUrl(), query, [self, completion](const engine::HttpResponse* response) {
+  web->HttpGet(url, query, [self, completion](const engine::HttpResponse* response) {
     if (!self) return;
     if (response && !response->text().empty()) {
       const std::string text(response->text());
