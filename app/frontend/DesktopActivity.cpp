@@ -96,7 +96,7 @@ void DesktopActivity::Draw(render::Renderer& r) {
   const float x = (size.x - barW) / 2, y = size.y * 0.64f;
   r.FillRect({x, y, barW, barH}, {0.3f, 0.3f, 0.35f, 1});
   r.FillRect({x, y, barW * (1.f - videoLeft_ / kVideoSeconds), barH}, {1.f, 0.82f, 0.25f, 1});
-  r.DrawLabel("the reward follows when it ends", {size.x / 2, size.y * 0.7f}, unit * 0.04f, {0.7f, 0.7f, 0.75f, 1});
+  r.DrawLabel(failVideos_ ? "it ends without the reward" : "the reward follows when it ends", {size.x / 2, size.y * 0.7f}, unit * 0.04f, {0.7f, 0.7f, 0.75f, 1});
 }
 
 }  // namespace kelvora::app::frontend
