@@ -16,6 +16,14 @@ using Kelvora::Manager::GameEvent;
 using Kelvora::Manager::GameSettings;
 using Kelvora::Manager::KelvoManager;
 
+GameObject* AddManager(std::shared_ptr<GameSettings> settings) {
+  auto* go = GameObject::Create("KelvoManager");
+  go->SetActive(false);  // the settings first, as a scene file sets them
+  go->AddComponent<KelvoManager>()->gameSettings = std::move(settings);
+  go->SetActive(true);
+  return go;
+}
+
 TEST(AnalyticsTest, CustomEventDataKeepsTheSendersOrder) {
   engine::testing::World world;
   auto* analytics = GameObject::Create("Analytics")->AddComponent<Kelvora::Analytics::AnalyticsManager>();
@@ -37,10 +45,7 @@ TEST(AnalyticsTest, LevelEventsReachTheActivityThroughTheAnalyticsManager) {
   engine::testing::World world;
   auto settings = std::make_shared<GameSettings>();
   settings->gameCategory.resize(1);
-  auto* go = GameObject::Create("KelvoManager");
-  go->SetActive(false);
-  go->AddComponent<KelvoManager>()->gameSettings = settings;
-  go->SetActive(true);
+  auto* go = AddManager(settings);
   world.RunFrames(1);
   ASSERT_NE(KelvoManager::analyticsManager(), nullptr);
   ASSERT_NE(KelvoManager::storeManager(), nullptr);
@@ -65,10 +70,7 @@ TEST(StoreTest, ReviewOpensTheMarketPageOrTheWebPage) {
   settings->marketInfo.marketPackage = "com.market";
   settings->marketInfo.marketUrl = "market://details?id=crowd";
   settings->marketInfo.marketWebUrl = "https://market.example/crowd";
-  auto* go = GameObject::Create("KelvoManager");
-  go->SetActive(false);
-  go->AddComponent<KelvoManager>()->gameSettings = settings;
-  go->SetActive(true);
+  auto* go = AddManager(settings);
   auto* store = go->AddComponent<Kelvora::Bridge::StoreManager>();
   auto& activity = engine::testing::Activity(world);
   engine::Device::ClearOpenedUrls();
