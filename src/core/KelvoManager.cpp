@@ -15,6 +15,7 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/StoreManager.h"
+#include "shop/ShopManager.h"
 
 namespace Kelvora::Manager {
 
@@ -36,10 +37,11 @@ engine::Ref<Bridge::StoreManager> s_store;
 engine::Ref<Analytics::AnalyticsManager> s_analytics;
 engine::Ref<GameSave::GameSaveManager> s_save;
 engine::Ref<Utils::WebRequest> s_web;
+engine::Ref<Shop::ShopManager> s_shop;
 }  // namespace
 
 Localization::LocalizationManager* KelvoManager::localizationManager() { return s_localization.get(); }
-Shop::ShopManager* KelvoManager::shopManager() { return nullptr; }
+Shop::ShopManager* KelvoManager::shopManager() { return s_shop.get(); }
 Bridge::AdsManager* KelvoManager::adsManager() { return s_ads.get(); }
 Bridge::StoreManager* KelvoManager::storeManager() { return s_store.get(); }
 Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return s_analytics.get(); }
@@ -186,7 +188,7 @@ void KelvoManager::OnDisable() {
 void KelvoManager::OnStart() {
   levelCompleted_ = 0;
   s_localization = GetComponentInChildren<Localization::LocalizationManager>();
-  // The shop and cross-promotion managers join here as they are built.
+  if (gameSettings && !gameSettings->shopItems.empty()) s_shop = gameObject()->AddComponent<Shop::ShopManager>();
   // The activity addresses its ad reports to this child by its name.
   auto* ads = engine::GameObject::Create("AdsManager", transform());
   s_ads = ads->AddComponent<Bridge::AdsManager>();
@@ -194,6 +196,7 @@ void KelvoManager::OnStart() {
   s_analytics = gameObject()->AddComponent<Analytics::AnalyticsManager>();
   s_save = gameObject()->AddComponent<GameSave::GameSaveManager>();
   s_web = gameObject()->AddComponent<Utils::WebRequest>();
+  // The cross-promotion manager joins here once it is built.
   // The creation step's read found no web request on the first manager; read again now, so the
   // answer lands in the next frame's delivery, before the added managers' first-active steps.
   CustomSettings::ReadSettings();
