@@ -203,6 +203,56 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
   EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "c.disable", "c.destroy"}));
 }
 
+// Made by a dying parent's farewell hook: busy with a timer and a coroutine from the start.
+struct Lingering : engine::Component {
+  void Note(const char* hook) { g_calls.push_back(std::string("child.") + hook); }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override {
+    Note("enable");
+    Invoke([this] { Note("timer"); }, 0.f);
+    StartCoroutine(Tick());
+  }
+  void OnStart() override { Note("start"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  engine::Coroutine Tick() {
+    for (;;) {
+      co_await engine::NextFrame{};
+      Note("tick");
+    }
+  }
+};
+
+struct Farewell : engine::Component {
+  bool inDestroy = false;
+  void OnDisable() override {
+    if (!inDestroy) Make();
+  }
+  void OnDestroy() override {
+    if (inDestroy) Make();
+  }
+  void Make() {
+    GameObject::Create("child", transform())->AddComponent<Lingering>();
+  }
+};
+
+TEST_F(LifecycleTest, ChildrenMadeByADyingParentsHooksAreDestroyedProperly) {
+  for (bool inDestroy : {false, true}) {
+    SCOPED_TRACE(inDestroy ? "OnDestroy" : "OnDisable");
+    g_calls.clear();
+    auto* farewell = GameObject::Create("parent")->AddComponent<Farewell>();
+    farewell->inDestroy = inDestroy;
+    world.RunFrames(1);
+    engine::Destroy(farewell->gameObject());
+    world.RunFrames(1);
+    // Nothing of the child may stay in a list of the runtime: under the sanitizer, a start,
+    // timer or coroutine pass reaching it would read freed memory.
+    world.RunFrames(3);
+    EXPECT_EQ(g_calls, (Calls{"child.create", "child.enable", "child.disable", "child.destroy"}));
+    EXPECT_TRUE(world.runtime().objects().empty());
+  }
+}
+
 TEST_F(LifecycleTest, SendMessageUpwardsReachesAncestorsOnly) {
   auto* root = GameObject::Create("root");
   auto* mid = GameObject::Create("mid", root->transform());
