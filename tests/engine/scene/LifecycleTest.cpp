@@ -203,9 +203,9 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
   EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "c.disable", "c.destroy"}));
 }
 
-// Made by a dying parent's farewell hook: busy with a timer and a coroutine from the start.
+// Made by a dying object's farewell hook: busy with a timer and a coroutine from the start.
 struct Lingering : engine::Component {
-  void Note(const char* hook) { g_calls.push_back(std::string("child.") + hook); }
+  void Note(const char* hook) { g_calls.push_back(std::string("made.") + hook); }
   void OnCreate() override { Note("create"); }
   void OnEnable() override {
     Note("enable");
@@ -224,31 +224,29 @@ struct Lingering : engine::Component {
 };
 
 struct Farewell : engine::Component {
-  bool inDestroy = false;
+  enum Mode { ChildOnDisable, ChildOnDestroy, OwnComponentOnDestroy } mode = ChildOnDisable;
   void OnDisable() override {
-    if (!inDestroy) Make();
+    if (mode == ChildOnDisable) GameObject::Create("child", transform())->AddComponent<Lingering>();
   }
   void OnDestroy() override {
-    if (inDestroy) Make();
-  }
-  void Make() {
-    GameObject::Create("child", transform())->AddComponent<Lingering>();
+    if (mode == ChildOnDestroy) GameObject::Create("child", transform())->AddComponent<Lingering>();
+    if (mode == OwnComponentOnDestroy) gameObject()->AddComponent<Lingering>();
   }
 };
 
-TEST_F(LifecycleTest, ChildrenMadeByADyingParentsHooksAreDestroyedProperly) {
-  for (bool inDestroy : {false, true}) {
-    SCOPED_TRACE(inDestroy ? "OnDestroy" : "OnDisable");
+TEST_F(LifecycleTest, WhatADyingObjectsHooksMakeIsDestroyedWithIt) {
+  for (auto mode : {Farewell::ChildOnDisable, Farewell::ChildOnDestroy, Farewell::OwnComponentOnDestroy}) {
+    SCOPED_TRACE(mode);
     g_calls.clear();
     auto* farewell = GameObject::Create("parent")->AddComponent<Farewell>();
-    farewell->inDestroy = inDestroy;
+    farewell->mode = mode;
     world.RunFrames(1);
     engine::Destroy(farewell->gameObject());
     world.RunFrames(1);
-    // Nothing of the child may stay in a list of the runtime: under the sanitizer, a start,
+    // Nothing of what was made may stay in a list of the runtime: under the sanitizer, a start,
     // timer or coroutine pass reaching it would read freed memory.
     world.RunFrames(3);
-    EXPECT_EQ(g_calls, (Calls{"child.create", "child.enable", "child.disable", "child.destroy"}));
+    EXPECT_EQ(g_calls, (Calls{"made.create", "made.enable", "made.disable", "made.destroy"}));
     EXPECT_TRUE(world.runtime().objects().empty());
   }
 }
