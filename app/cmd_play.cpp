@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ class PlayCommand : public Command {
     sub.add_option("--height", height_, "Window height")->check(CLI::Range(64, 8192));
     sub.add_flag("--mute", mute_, "No sound device");
     sub.add_flag("--autoplay", autoplay_, "Let the automatic player play (frames then step by 1/60 s)");
+    sub.add_flag("--ads-fail", adsFail_, "Every rewarded video is dismissed without the reward");
     sub.add_flag("--events", events_, "Print framework events and activity calls as JSON lines");
     sub.add_option("--frames", frames_, "Quit after this many frames")->check(CLI::PositiveNumber);
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the window at --at-frame (default: the last)");
@@ -49,12 +51,13 @@ class PlayCommand : public Command {
 
     std::optional<frontend::EventPrinter> printer;
     if (events_) printer.emplace(std::cout);
-    auto desktop = std::make_shared<frontend::DesktopActivity>();
+    auto desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
     SessionOptions options;
     options.common = common;
     options.launchUrls = true;
     options.scene = scene_;
-    options.activityObject = printer ? printer->Wrap(desktop) : desktop;
+    // Every activity call is printed either way: with its frame among the events, or on its own.
+    options.activityObject = printer ? printer->Wrap(desktop) : std::make_shared<engine::LoggingActivity>(desktop, std::cout);
     Session session(options);
     if (!session.started()) return 1;
 
@@ -148,6 +151,7 @@ class PlayCommand : public Command {
   bool mute_ = false;
   bool autoplay_ = false;
   bool events_ = false;
+  bool adsFail_ = false;
   int frames_ = 0;
   std::string screenshot_;
   int atFrame_ = 0;

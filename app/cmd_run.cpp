@@ -16,6 +16,7 @@
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
 
 namespace kelvora::app {
@@ -33,6 +34,7 @@ class RunCommand : public Command {
     framesOption_->excludes(seconds);
     sub.add_option("--activity", activity_, "Activity back end: none, log (calls printed) or desktop (the play simulator, calls printed)")
         ->check(CLI::IsMember({"none", "log", "desktop"}));
+    sub.add_flag("--ads-fail", adsFail_, "The desktop activity dismisses every rewarded video without the reward");
     sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
     sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
     sub.add_option("--levels", levels_, "Stop once this many levels have ended (with --autoplay)")->check(CLI::PositiveNumber);
@@ -56,7 +58,7 @@ class RunCommand : public Command {
     std::string activity = activity_;
     if (autoplay_ && activity == "none") activity = "log";
     if (activity == "desktop") {
-      desktop = std::make_shared<frontend::DesktopActivity>();
+      desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
       options.activityObject = printer.Wrap(desktop);
     } else if (activity == "log") {
       options.activityObject = printer.Wrap(nullptr);
@@ -94,9 +96,13 @@ class RunCommand : public Command {
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
+    engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
     size_t printedUrls = engine::Device::openedUrls().size();
     for (; ran < frames; ++ran) {
+      // Headless frames take next to no real time: give open transfers some, so that an answer
+      // from a loopback server lands within a few frames instead of after the run.
+      if (http.pending() > 0) http.Wait(10);
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
@@ -147,6 +153,7 @@ class RunCommand : public Command {
   CLI::Option* framesOption_ = nullptr;
   float seconds_ = 0;
   std::string activity_ = "none";
+  bool adsFail_ = false;
   std::string scene_;
   bool autoplay_ = false;
   int levels_ = 0;

@@ -7,8 +7,9 @@
 
 namespace engine {
 
-/// Multicast event. Handlers are compared by identity (instance + member function, or the id
-/// returned when adding a callable): adding the same handler twice has no extra effect and
+/// Multicast event: a plain list of handlers. Adding the same handler twice calls it twice; a
+/// removal takes away one entry, the most recently added of that handler. Handlers are compared
+/// by identity (instance + member function, or the id returned when adding a callable), and
 /// removing one that is not there does nothing. A raise walks a snapshot, so handlers may add or
 /// remove handlers (themselves included) without changing the raise in progress.
 template <class... Args>
@@ -19,9 +20,7 @@ class Event {
 
   template <class C>
   void Add(C* obj, void (C::*method)(Args...)) {
-    Key key = MakeKey(obj, method);
-    if (Find(key) >= 0) return;
-    Insert(key, [obj, method](Args... args) { (obj->*method)(args...); });
+    Insert(MakeKey(obj, method), [obj, method](Args... args) { (obj->*method)(args...); });
   }
   template <class C>
   void Remove(C* obj, void (C::*method)(Args...)) {
@@ -81,9 +80,10 @@ class Event {
     std::memcpy(key.method, &method, sizeof(M));
     return key;
   }
-  long Find(const Key& key) const {
+  // The last match: a removal takes the most recent of duplicate entries.
+  long FindLast(const Key& key) const {
     if (!handlers_) return -1;
-    for (size_t i = 0; i < handlers_->size(); ++i)
+    for (size_t i = handlers_->size(); i-- > 0;)
       if ((*handlers_)[i].key == key) return static_cast<long>(i);
     return -1;
   }
@@ -94,7 +94,7 @@ class Event {
     handlers_ = std::move(next);
   }
   void Erase(const Key& key) {
-    long i = Find(key);
+    long i = FindLast(key);
     if (i >= 0) EraseAt(static_cast<size_t>(i));
   }
   void EraseAt(size_t i) {

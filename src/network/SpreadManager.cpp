@@ -16,6 +16,7 @@
 #include "engine/platform/Prefs.h"
 #include "localization/LocalizationManager.h"
 #include "network/SpreadViewController.h"
+#include "services/AnalyticsManager.h"
 #include "network/WebRequest.h"
 
 namespace Kelvora::Spread {
@@ -158,12 +159,7 @@ std::shared_ptr<engine::Sprite> SpreadManager::LoadSprite(const std::string& url
 }
 
 void SpreadManager::ReportSpread(const std::string& type, const std::string& name) {
-  // In the analytics manager's form, straight to the activity, until that manager joins.
-  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) {
-    engine::Json data = {{"eventData", engine::Json::array({{{"key", "type"}, {"value", type}},
-                                                            {{"key", "name"}, {"value", name}}})}};
-    activity->Call("customEvent", {std::string("spread"), data.dump()});
-  }
+  if (auto* analytics = KelvoManager::analyticsManager()) analytics->CustomEvent("spread", {{"type", type}, {"name", name}});
 }
 
 void SpreadManager::DoView() {
