@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "core/GameEvent.h"
-#include "gameplay/CannonController.h"
+#include "gameplay/crowd/CannonController.h"
 #include "gameplay/DummyMain.h"
 
 namespace kelvora::app::frontend {

@@ -1,8 +1,8 @@
 #include "CrowdFixture.h"
 
-#include "gameplay/AudioManager.h"
-#include "gameplay/BlueBots.h"
-#include "gameplay/CannonController.h"
+#include "gameplay/crowd/AudioManager.h"
+#include "gameplay/crowd/BlueBots.h"
+#include "gameplay/crowd/CannonController.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/content/Template.h"
 #include "engine/input/Input.h"
 #include "engine/testing/World.h"
-#include "gameplay/Caslte.h"
+#include "gameplay/crowd/Caslte.h"
 
 class CrowdTest : public ::testing::Test {
  public:

@@ -6,9 +6,9 @@
 #include "engine/content/Assets.h"
 #include "engine/content/BuildList.h"
 #include "engine/testing/World.h"
-#include "gameplay/AudioManager.h"
-#include "gameplay/CannonController.h"
-#include "gameplay/Caslte.h"
+#include "gameplay/crowd/AudioManager.h"
+#include "gameplay/crowd/CannonController.h"
+#include "gameplay/crowd/Caslte.h"
 
 namespace {
 
