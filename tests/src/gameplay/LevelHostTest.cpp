@@ -83,7 +83,6 @@ class LevelHostTest : public ::testing::Test {
          }},
     });
   }
-  void TearDown() override { GameEvent::ClearAll(); }
   void Boot() {
     world.runtime().LoadFirstScene(0);
     world.RunFrames(2);
@@ -182,7 +181,6 @@ TEST(LevelHostAlone, WithoutTheManager) {
   GameEvent::GameStarted.Invoke();
   world.RunFrames(2);
   EXPECT_EQ(world.runtime().scenes().activeSceneName(), "Game");
-  GameEvent::ClearAll();
 }
 
 // The scene-per-level components, over a build of five scenes.

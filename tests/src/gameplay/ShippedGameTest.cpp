@@ -45,7 +45,6 @@ TEST(ShippedGameTest, TheMenuStartsTheChosenLevel) {
   EXPECT_EQ(GameObject::FindObjectsOfType<AudioManager>().size(), 1u);
   EXPECT_EQ(GameObject::Find("LevelRoot")->transform()->childCount(), 1);
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
-  GameEvent::ClearAll();
 }
 
 }  // namespace
