@@ -3,14 +3,18 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "engine/base/Object.h"
 
 namespace engine {
 
 /// Multicast event. Handlers are compared by identity (instance + member function, or the id
 /// returned when adding a callable): adding the same handler twice has no extra effect and
 /// removing one that is not there does nothing. A raise walks a snapshot, so handlers may add or
-/// remove handlers (themselves included) without changing the raise in progress.
+/// remove handlers (themselves included) without changing the raise in progress. A handler whose
+/// owner is a scene object that has been destroyed is skipped, whether or not it was removed.
 template <class... Args>
 class Event {
  public:
@@ -21,7 +25,7 @@ class Event {
   void Add(C* obj, void (C::*method)(Args...)) {
     Key key = MakeKey(obj, method);
     if (Find(key) >= 0) return;
-    Insert(key, [obj, method](Args... args) { (obj->*method)(args...); });
+    Insert(key, [obj, method](Args... args) { (obj->*method)(args...); }, LifeOf(obj));
   }
   template <class C>
   void Remove(C* obj, void (C::*method)(Args...)) {
@@ -31,6 +35,12 @@ class Event {
   HandlerId Add(Fn fn, const void* owner = nullptr) {
     Key key{owner, {}, ++nextId_};
     Insert(key, std::move(fn));
+    return key.id;
+  }
+  /// Adds a callable that is skipped once `owner` has been destroyed.
+  HandlerId AddOwned(Fn fn, const Object& owner) {
+    Key key{&owner, {}, ++nextId_};
+    Insert(key, std::move(fn), owner.lifeToken());
     return key.id;
   }
   void Remove(HandlerId id) {
@@ -54,7 +64,8 @@ class Event {
   void Invoke(Args... args) const {
     if (!handlers_) return;
     std::shared_ptr<const List> snapshot = handlers_;
-    for (const auto& h : *snapshot) h.fn(args...);
+    for (const auto& h : *snapshot)
+      if (!h.life || h.life->object) h.fn(args...);
   }
   void operator()(Args... args) const { Invoke(args...); }
 
@@ -70,6 +81,7 @@ class Event {
   struct Handler {
     Key key;
     Fn fn;
+    std::shared_ptr<LifeToken> life;  // the owner's, when it is a scene object
   };
   using List = std::vector<Handler>;
 
@@ -87,10 +99,15 @@ class Event {
       if ((*handlers_)[i].key == key) return static_cast<long>(i);
     return -1;
   }
+  template <class C>
+  static std::shared_ptr<LifeToken> LifeOf(C* obj) {
+    if constexpr (std::is_base_of_v<Object, C>) return obj ? static_cast<const Object*>(obj)->lifeToken() : nullptr;
+    else return nullptr;
+  }
   // Copy on write: a raise in progress keeps its own snapshot alive.
-  void Insert(const Key& key, Fn fn) {
+  void Insert(const Key& key, Fn fn, std::shared_ptr<LifeToken> life = nullptr) {
     auto next = handlers_ ? std::make_shared<List>(*handlers_) : std::make_shared<List>();
-    next->push_back(Handler{key, std::move(fn)});
+    next->push_back(Handler{key, std::move(fn), std::move(life)});
     handlers_ = std::move(next);
   }
   void Erase(const Key& key) {
