@@ -4,12 +4,14 @@
 #include "core/GameEvent.h"
 #include "engine/testing/World.h"
 #include "persistence/GameSaveManager.h"
+#include "shop/Item.h"
 
 namespace {
 
 void ClearFrameworkStatics(engine::testing::World&) {
   Kelvora::Manager::GameEvent::ClearAll();
   Kelvora::GameSave::GameSaveManager::OnDataSaved.Clear();
+  Kelvora::Shop::Item::ItemUpdated.Clear();
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
