@@ -12,12 +12,12 @@
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -66,10 +66,10 @@ class RunCommand : public Command {
     Session session(options);
     if (!session.started()) return 1;
 
-    frontend::PointerRouter router(session.runtime());
+    engine::ui::PointerRoute::Attach(session.runtime());
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {
-      player.emplace(router);
+      player.emplace();
       printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
     }
     std::unique_ptr<render::Offscreen> offscreen;
@@ -105,7 +105,7 @@ class RunCommand : public Command {
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
-        router.SetBlocked(desktop->videoPlaying());
+        engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {

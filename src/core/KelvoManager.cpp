@@ -170,19 +170,11 @@ void KelvoManager::OnCreate() {
 }
 
 void KelvoManager::OnEnable() {
-  GameEvent::CategorySelected.Add(this, &KelvoManager::OnCategorySelected);
-  GameEvent::LevelSelected.Add(this, &KelvoManager::OnLevelSelected);
-  GameEvent::LevelBegin.Add(this, &KelvoManager::OnLevelBegin);
-  GameEvent::LevelComplete.Add(this, &KelvoManager::OnLevelComplete);
-  GameEvent::LevelFail.Add(this, &KelvoManager::OnLevelFail);
-}
-
-void KelvoManager::OnDisable() {
-  GameEvent::CategorySelected.Remove(this, &KelvoManager::OnCategorySelected);
-  GameEvent::LevelSelected.Remove(this, &KelvoManager::OnLevelSelected);
-  GameEvent::LevelBegin.Remove(this, &KelvoManager::OnLevelBegin);
-  GameEvent::LevelComplete.Remove(this, &KelvoManager::OnLevelComplete);
-  GameEvent::LevelFail.Remove(this, &KelvoManager::OnLevelFail);
+  Subscribe(GameEvent::CategorySelected, &KelvoManager::OnCategorySelected);
+  Subscribe(GameEvent::LevelSelected, &KelvoManager::OnLevelSelected);
+  Subscribe(GameEvent::LevelBegin, &KelvoManager::OnLevelBegin);
+  Subscribe(GameEvent::LevelComplete, &KelvoManager::OnLevelComplete);
+  Subscribe(GameEvent::LevelFail, &KelvoManager::OnLevelFail);
 }
 
 void KelvoManager::OnStart() {
