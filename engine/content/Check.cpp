@@ -17,13 +17,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files under root/folder with one of the extensions, as paths relative to root/folder, sorted.
-std::vector<std::string> Walk(const fs::path& root, const std::string& folder, const std::vector<std::string>& extensions) {
+// Pipes and devices among JSON and text files are listed, for their reader to report; the
+// decoders of art and sound are not asked to open them.
+std::vector<std::string> Walk(const fs::path& root, const std::string& folder, const std::vector<std::string>& extensions,
+                              bool anyFile = false) {
   std::vector<std::string> out;
   std::error_code ec;
   const fs::path base = root / folder;
   if (!fs::is_directory(base, ec)) return out;
   for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    if (anyFile ? it->is_directory(ec) : !it->is_regular_file(ec)) continue;
     const std::string ext = it->path().extension().string();
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
     out.push_back(fs::relative(it->path(), base, ec).generic_string());
@@ -51,11 +54,11 @@ class Checker {
 
   void Run() {
     BuildList();
-    for (const auto& f : Walk(root_, "scenes", {".json"})) Scene("scenes/" + f);
-    for (const auto& f : Walk(root_, "templates", {".json"})) TemplateFile("templates/" + f);
-    for (const auto& f : Walk(root_, "settings", {".json"})) Record("settings/" + f, f);
+    for (const auto& f : Walk(root_, "scenes", {".json"}, true)) Scene("scenes/" + f);
+    for (const auto& f : Walk(root_, "templates", {".json"}, true)) TemplateFile("templates/" + f);
+    for (const auto& f : Walk(root_, "settings", {".json"}, true)) Record("settings/" + f, f);
     Fonts();
-    for (const auto& f : Walk(root_, "text", {".json", ".txt"})) {
+    for (const auto& f : Walk(root_, "text", {".json", ".txt"}, true)) {
       Asset(typeid(TextAsset), "text", f, "text/" + f);
       if (f.ends_with(".json")) Data("text/" + f, f);
     }

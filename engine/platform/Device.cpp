@@ -25,6 +25,7 @@ struct State {
   std::optional<std::string> deviceId;
   fs::path idFolder;  // where the cached id below came from
   std::string cachedId;
+  bool idStored = false;  // cachedId is in its file
   fs::path keptAside;  // where the unusable identifier file found with it was kept
   std::optional<SystemLanguage> language;
   int width = 1280, height = 720;
@@ -101,6 +102,18 @@ fs::path AsideName(const fs::path& file) {
   return aside;
 }
 
+// Saves are written with the identifier: one that is not stored would leave them unreadable at
+// the next start, so storing is tried again until it works.
+// Empty when stored, else why not.
+std::string StoreId(const fs::path& file, const std::string& id) {
+  try {
+    Files::WriteAllText(file, id + "\n");
+    return {};
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 std::string LoadOrMakeId(const fs::path& folder, fs::path& keptAside) {
   fs::path file = folder / Device::kDeviceIdFile;
   keptAside.clear();
@@ -123,11 +136,8 @@ std::string LoadOrMakeId(const fs::path& folder, fs::path& keptAside) {
     }
   }
   std::string id = NewId();
-  try {
-    Files::WriteAllText(file, id + "\n");
-  } catch (const std::exception& e) {
-    Log::Error(std::string("device identifier not stored, it will change at the next start: ") + e.what());
-  }
+  if (std::string why = StoreId(file, id); !why.empty())
+    Log::Error("device identifier not stored (" + why + "); it is stored before the next use that can");
   return id;
 }
 
@@ -151,6 +161,9 @@ std::string Device::deviceUniqueIdentifier() {
   if (s.cachedId.empty() || s.idFolder != folder) {
     s.cachedId = LoadOrMakeId(folder, s.keptAside);
     s.idFolder = folder;
+    s.idStored = Files::Exists(folder / kDeviceIdFile);
+  } else if (!s.idStored && !Files::Exists(folder / kDeviceIdFile)) {
+    s.idStored = StoreId(folder / kDeviceIdFile, s.cachedId).empty();
   }
   return s.cachedId;
 }
