@@ -34,6 +34,7 @@ TEST(UnwritableSave, TheLevelIsWonAndItsResultSavedOnceTheFolderIsWritableAgain)
   engine::Paths::SetPersistentDataPath(blocker / "data");
   engine::Assets::SetRoot(KELVORA_SOURCE_DIR "/content");
   ASSERT_TRUE(engine::InstallBuildList(world.runtime().scenes()));
+  world.ClearLog();
   world.runtime().LoadFirstScene(0);
   world.RunFrames(2);
   int completes = 0;
@@ -44,7 +45,6 @@ TEST(UnwritableSave, TheLevelIsWonAndItsResultSavedOnceTheFolderIsWritableAgain)
     world.RunFrames(2);
   };
 
-  world.ClearLog();
   GameEvent::CategorySelected.Invoke(0);
   GameEvent::LevelSelected.Invoke(0);
   GameEvent::GameStarted.Invoke();
