@@ -12,12 +12,14 @@
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/content/BuildList.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -65,11 +67,15 @@ class RunCommand : public Command {
     }
     Session session(options);
     if (!session.started()) return 1;
+    if (!StartingSceneReads()) {
+      session.Shutdown();
+      return 1;
+    }
 
-    frontend::PointerRouter router(session.runtime());
+    engine::ui::PointerRoute::Attach(session.runtime());
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {
-      player.emplace(router);
+      player.emplace();
       printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
     }
     std::unique_ptr<render::Offscreen> offscreen;
@@ -106,7 +112,7 @@ class RunCommand : public Command {
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
-        router.SetBlocked(desktop->videoPlaying());
+        engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
       // Links are not launched headless: the call is printed instead.
@@ -148,6 +154,17 @@ class RunCommand : public Command {
   }
 
  private:
+  // A starting scene that cannot be read leaves an empty world running: a failed run.
+  bool StartingSceneReads() const {
+    for (const auto& entry : engine::ReadBuildList()) {
+      if (!scene_.empty() && entry.name != scene_) continue;
+      if (engine::Assets::LoadScene(entry.file)) return true;
+      engine::Log::Error("the starting scene \"" + entry.name + "\" (" + entry.file + ") cannot be read");
+      return false;
+    }
+    return true;
+  }
+
   bool headless_ = false;
   int frames_ = 60;
   CLI::Option* framesOption_ = nullptr;

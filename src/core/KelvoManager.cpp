@@ -119,7 +119,8 @@ void KelvoManager::CompleteLevel(int value) {
   auto* save = gameSaveManager();
   if (!entry || !save || !(entry->value < static_cast<float>(value))) return;
   entry->value = static_cast<float>(value);
-  save->SaveData();
+  // The level is won even when storage is full: the result waits in memory for the next save.
+  save->SaveDataOrKeep();
 }
 
 void KelvoManager::FindNextLevel() {
@@ -172,19 +173,11 @@ void KelvoManager::OnCreate() {
 }
 
 void KelvoManager::OnEnable() {
-  GameEvent::CategorySelected.Add(this, &KelvoManager::OnCategorySelected);
-  GameEvent::LevelSelected.Add(this, &KelvoManager::OnLevelSelected);
-  GameEvent::LevelBegin.Add(this, &KelvoManager::OnLevelBegin);
-  GameEvent::LevelComplete.Add(this, &KelvoManager::OnLevelComplete);
-  GameEvent::LevelFail.Add(this, &KelvoManager::OnLevelFail);
-}
-
-void KelvoManager::OnDisable() {
-  GameEvent::CategorySelected.Remove(this, &KelvoManager::OnCategorySelected);
-  GameEvent::LevelSelected.Remove(this, &KelvoManager::OnLevelSelected);
-  GameEvent::LevelBegin.Remove(this, &KelvoManager::OnLevelBegin);
-  GameEvent::LevelComplete.Remove(this, &KelvoManager::OnLevelComplete);
-  GameEvent::LevelFail.Remove(this, &KelvoManager::OnLevelFail);
+  Subscribe(GameEvent::CategorySelected, &KelvoManager::OnCategorySelected);
+  Subscribe(GameEvent::LevelSelected, &KelvoManager::OnLevelSelected);
+  Subscribe(GameEvent::LevelBegin, &KelvoManager::OnLevelBegin);
+  Subscribe(GameEvent::LevelComplete, &KelvoManager::OnLevelComplete);
+  Subscribe(GameEvent::LevelFail, &KelvoManager::OnLevelFail);
 }
 
 void KelvoManager::OnStart() {
