@@ -158,7 +158,8 @@ std::string FieldKind() {
   } else if constexpr (IsShared<M>::value) {
     using R = typename IsShared<M>::Target;
     if constexpr (Described<R> && !std::is_base_of_v<Component, R>) return R::StaticType().name + " (file or inline)";
-    else return AssetClassName(typeid(R)) + " (by name)";
+    else if (const std::string n = AssetClassName(typeid(R)); n == "Template") return "template (its path)";
+    else return n + " (by name)";
   } else if constexpr (Described<M>) return M::StaticType().name;
   else return "value";
 }
