@@ -149,8 +149,6 @@ int RunCli(int argc, char** argv) {
   CLI::App cli{"Kelvora: a casual crowd game and the framework under it"};
   cli.set_version_flag("--version", std::string("kelvora ") + KELVORA_VERSION);
   cli.require_subcommand(0, 1);
-  cli.footer("The player's data (save, preferences) is kept in " + DefaultDataDirText() +
-             "; --data-dir chooses another folder. `kelvora <command> --help` lists a command's options.");
   CommonOptions common;
   struct Live {
     CLI::App* sub;
@@ -163,6 +161,9 @@ int RunCli(int argc, char** argv) {
     command->Setup(*sub, common);
     live.push_back({sub, std::move(command)});
   }
+  // Set after the sub-commands, which would inherit it.
+  cli.footer("The player's data (save, preferences) is kept in " + DefaultDataDirText() +
+             "; --data-dir chooses another folder. `kelvora <command> --help` lists a command's options.");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
