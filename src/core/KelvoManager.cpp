@@ -12,6 +12,7 @@
 #include "localization/LocalizationManager.h"
 #include "network/WebRequest.h"
 #include "persistence/GameSaveManager.h"
+#include "shop/ShopManager.h"
 
 namespace Kelvora::Manager {
 
@@ -30,10 +31,11 @@ namespace {
 engine::Ref<Localization::LocalizationManager> s_localization;
 engine::Ref<GameSave::GameSaveManager> s_save;
 engine::Ref<Utils::WebRequest> s_web;
+engine::Ref<Shop::ShopManager> s_shop;
 }  // namespace
 
 Localization::LocalizationManager* KelvoManager::localizationManager() { return s_localization.get(); }
-Shop::ShopManager* KelvoManager::shopManager() { return nullptr; }
+Shop::ShopManager* KelvoManager::shopManager() { return s_shop.get(); }
 Bridge::AdsManager* KelvoManager::adsManager() { return nullptr; }
 Bridge::StoreManager* KelvoManager::storeManager() { return nullptr; }
 Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return nullptr; }
@@ -180,7 +182,8 @@ void KelvoManager::OnDisable() {
 void KelvoManager::OnStart() {
   levelCompleted_ = 0;
   s_localization = GetComponentInChildren<Localization::LocalizationManager>();
-  // The shop, ads, store, analytics and cross-promotion managers join here as they are built.
+  if (gameSettings && !gameSettings->shopItems.empty()) s_shop = gameObject()->AddComponent<Shop::ShopManager>();
+  // The ads, store, analytics and cross-promotion managers join here as they are built.
   s_save = gameObject()->AddComponent<GameSave::GameSaveManager>();
   s_web = gameObject()->AddComponent<Utils::WebRequest>();
   // The creation step's read found no web request on the first manager; read again now, so the

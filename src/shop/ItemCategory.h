@@ -3,17 +3,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Texture.h"
 #include "engine/reflect/Describe.h"
 
 namespace Kelvora::Shop {
 
-/// A shop category as the settings list it: its key, icon and items (item asset paths until the
-/// shop's item model binds them).
+class Item;
+
+/// A shop category as the settings list it: its key (also the localization key of its title),
+/// icon and items in display order (shop item files, "cannon/Classic" for shop/cannon/Classic.json).
 struct ItemCategory {
   KV_RECORD(ItemCategory)
   std::string name;
-  std::string sprite;
-  std::vector<std::string> items;
+  std::shared_ptr<engine::Sprite> sprite;
+  std::vector<std::shared_ptr<Item>> items;
+
+  /// Some item of the category is active.
+  bool active() const;
+  /// Some item of the category is notable.
+  bool notable() const;
 };
 
 }  // namespace Kelvora::Shop
