@@ -14,11 +14,12 @@
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -36,6 +37,7 @@ class RunCommand : public Command {
     framesOption_->excludes(seconds);
     sub.add_option("--activity", activity_, "Activity back end: none, log (calls printed) or desktop (the play simulator, calls printed)")
         ->check(CLI::IsMember({"none", "log", "desktop"}));
+    sub.add_flag("--ads-fail", adsFail_, "The desktop activity dismisses every rewarded video without the reward");
     auto* scene = sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
     sub.add_option("--level", level_, "Start this level (category-level, from 1, e.g. 2-3) in the game scene")
         ->check(LevelNumber())
@@ -80,7 +82,7 @@ class RunCommand : public Command {
     std::string activity = activity_;
     if (autoplay_ && activity == "none") activity = "log";
     if (activity == "desktop") {
-      desktop = std::make_shared<frontend::DesktopActivity>();
+      desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
       options.activityObject = printer.Wrap(desktop);
     } else if (activity == "log") {
       options.activityObject = printer.Wrap(nullptr);
@@ -88,10 +90,10 @@ class RunCommand : public Command {
     Session session(options);
     if (!session.started()) return 1;
 
-    frontend::PointerRouter router(session.runtime());
+    engine::ui::PointerRoute::Attach(session.runtime());
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {
-      player.emplace(router);
+      player.emplace();
       printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
     }
     std::unique_ptr<render::Offscreen> offscreen;
@@ -118,12 +120,16 @@ class RunCommand : public Command {
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
+    engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
     for (; ran < frames; ++ran) {
+      // Headless frames take next to no real time: give open transfers some, so that an answer
+      // from a loopback server lands within a few frames instead of after the run.
+      if (http.pending() > 0) http.Wait(10);
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
-        router.SetBlocked(desktop->videoPlaying());
+        engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
@@ -167,6 +173,7 @@ class RunCommand : public Command {
   CLI::Option* framesOption_ = nullptr;
   float seconds_ = 0;
   std::string activity_ = "none";
+  bool adsFail_ = false;
   std::string scene_;
   std::string level_;
   bool autoplay_ = false;

@@ -19,6 +19,8 @@ class WebRequest : public engine::Component {
 
   /// With non-empty `data` the URL becomes url + "?" + data, joined as they stand.
   void HttpGet(const std::string& url, const std::string& data, Callback callback);
+  /// With no data at all: `url` as it stands.
+  void HttpGet(const std::string& url, Callback callback) { HttpGet(url, std::string(), std::move(callback)); }
   /// Sends `data` as a form, one field per entry in the map's order.
   void HttpPost(const std::string& url, const std::map<std::string, std::string>& data, Callback callback);
 

@@ -18,6 +18,7 @@
 #include "engine/platform/Http.h"
 #include "engine/reflect/Describe.h"
 #include "engine/testing/NetWorld.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -64,10 +65,7 @@ class TestServer {
       heldChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
       res.set_content("late", "text/plain");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() before the loop runs would be lost and the join below would wait forever.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    port_ = kelvora::testing::StartOnFreePort(server_, thread_);
   }
   ~TestServer() {
     Release();
@@ -114,18 +112,7 @@ class TestServer {
   httplib::Params lastParams_;
 };
 
-// A port that nothing listens on: bound once to learn a free number, then closed.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using kelvora::testing::ClosedPort;
 
 struct Fetcher : engine::Component {
   KV_COMPONENT(Fetcher)
