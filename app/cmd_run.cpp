@@ -16,6 +16,8 @@
 #include "app/frontend/EventPrinter.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/content/BuildList.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
@@ -89,6 +91,10 @@ class RunCommand : public Command {
     }
     Session session(options);
     if (!session.started()) return 1;
+    if (!StartingSceneReads()) {
+      session.Shutdown();
+      return 1;
+    }
 
     engine::ui::PointerRoute::Attach(session.runtime());
     std::optional<frontend::AutoPlayer> player;
@@ -168,6 +174,17 @@ class RunCommand : public Command {
   }
 
  private:
+  // A starting scene that cannot be read leaves an empty world running: a failed run.
+  bool StartingSceneReads() const {
+    for (const auto& entry : engine::ReadBuildList()) {
+      if (!scene_.empty() && entry.name != scene_) continue;
+      if (engine::Assets::LoadScene(entry.file)) return true;
+      engine::Log::Error("the starting scene \"" + entry.name + "\" (" + entry.file + ") cannot be read");
+      return false;
+    }
+    return true;
+  }
+
   bool headless_ = false;
   int frames_ = 60;
   CLI::Option* framesOption_ = nullptr;

@@ -1,11 +1,11 @@
 #include "engine/content/Template.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/Assets.h"
 #include "engine/content/ContentContext.h"
+#include "engine/json/Json.h"
+#include "engine/platform/Files.h"
 #include "engine/reflect/ActionList.h"
 #include "engine/scene/Transform.h"
 
@@ -573,23 +573,20 @@ class CheckContext : public ContentContext {
 }  // namespace
 
 std::optional<Json> Template::ReadJson(const std::string& file, std::string& error) {
-  std::ifstream in(Assets::root() / file, std::ios::binary);
-  if (!in) {
+  const std::filesystem::path path = Assets::root() / file;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
     error = "not found under the content root";
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    error = "invalid JSON: " + what;
-    return std::nullopt;
+    return ParseJson(Files::ReadAllText(path));
+  } catch (const JsonError& e) {
+    error = (e.field.empty() ? "" : e.field + ": ") + e.detail;
+  } catch (const FileError& e) {
+    error = e.what();
   }
+  return std::nullopt;
 }
 
 std::shared_ptr<Template> Template::ParseFile(const std::string& file, bool scene, std::string& error) {

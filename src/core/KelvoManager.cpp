@@ -117,7 +117,8 @@ void KelvoManager::CompleteLevel(int value) {
   auto* save = gameSaveManager();
   if (!entry || !save || !(entry->value < static_cast<float>(value))) return;
   entry->value = static_cast<float>(value);
-  save->SaveData();
+  // The level is won even when storage is full: the result waits in memory for the next save.
+  save->SaveDataOrKeep();
 }
 
 void KelvoManager::FindNextLevel() {
