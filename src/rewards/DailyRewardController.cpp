@@ -123,9 +123,8 @@ void DailyRewardController::Open(std::function<void()> then) {
     }
   }
 
-  openOnStart = false;
-  if (!tweeningCanvas) tweeningCanvas = GetComponentInChildren<TweeningCanvas>(true);
-  if (auto* canvas = tweeningCanvas.get()) canvas->Open();
+  // The canvas opens on the screen's first frame (ScreenController), once it has set itself up.
+  openOnStart = true;
 }
 
 void DailyRewardController::ClaimNormal() {

@@ -62,9 +62,8 @@ int SpinWheelController::FindItemByWeight(const std::vector<Manager::SpinRewardC
 void SpinWheelController::Open(std::function<void()> then) {
   callback = std::move(then);
   SetupWheel();
-  openOnStart = false;
-  if (!tweeningCanvas) tweeningCanvas = GetComponentInChildren<TweeningCanvas>(true);
-  if (auto* canvas = tweeningCanvas.get()) canvas->Open();
+  // The canvas opens on the screen's first frame (ScreenController), once it has set itself up.
+  openOnStart = true;
 }
 
 void SpinWheelController::SetupWheel() {

@@ -15,8 +15,10 @@
 #include "engine/base/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Pointer.h"
 #include <cmath>
+#include <cstring>
 #include "engine/ui/Text.h"
 #include "persistence/GameSave.h"
 #include "persistence/GameSaveManager.h"
