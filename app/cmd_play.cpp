@@ -54,6 +54,7 @@ class PlayCommand : public Command {
     auto desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
     SessionOptions options;
     options.common = common;
+    options.launchUrls = true;
     options.scene = scene_;
     // Every activity call is printed either way: with its frame among the events, or on its own.
     options.activityObject = printer ? printer->Wrap(desktop) : std::make_shared<engine::LoggingActivity>(desktop, std::cout);

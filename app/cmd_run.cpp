@@ -104,6 +104,7 @@ class RunCommand : public Command {
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
+    size_t printedUrls = engine::Device::openedUrls().size();
     for (; ran < frames; ++ran) {
       // Headless frames take next to no real time: give open transfers some, so that an answer
       // from a loopback server lands within a few frames instead of after the run.
@@ -114,6 +115,9 @@ class RunCommand : public Command {
         engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
+      // Links are not launched headless: the call is printed instead.
+      for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
+        printer.Print("open", "xdg-open", nlohmann::json::array({opened[printedUrls]}).dump());
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
         ++ran;
         break;
