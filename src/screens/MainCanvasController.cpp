@@ -98,17 +98,13 @@ void MainCanvasController::OpenShop() {
 void MainCanvasController::RateUs() {
   Click();
   if (!tweeningCanvasController_) return;
-  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {
-    if (auto* manager = KelvoManager::instance()) (void)manager;  // I17-RATE
-  });
+  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {});
 }
 
 void MainCanvasController::ShowTutorial() {
   Click();
   if (!tweeningCanvasController_) return;
-  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {
-    if (auto* manager = KelvoManager::instance()) (void)manager;  // I17-TUT
-  });
+  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {});
 }
 
 }  // namespace Kelvora::UI
