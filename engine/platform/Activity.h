@@ -99,6 +99,8 @@ class LoggingActivity : public ActivityObject {
 
   void Call(std::string_view method, const ActivityArgs& args = {}) override;
   bool CallBool(std::string_view method, const ActivityArgs& args = {}) override;
+  /// Present while `inner` is (always, without one).
+  bool IsPresent() override { return !inner_ || inner_->IsPresent(); }
 
   /// The JSON line for one call (without the line break).
   static std::string Line(std::string_view method, const ActivityArgs& args);

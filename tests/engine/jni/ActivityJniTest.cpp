@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "engine/reflect/Describe.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/World.h"
+
+// The VM lives until the process ends and keeps what it allocated; the leak checker of the
+// sanitizer build would report all of it. (Unused in other builds.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\n"; }
 
 namespace {
 
@@ -219,9 +224,13 @@ TEST_F(ActivityJniTest, JavaExceptionsAreLoggedAndAnsweredAsNoActivity) {
 }
 
 TEST_F(ActivityJniTest, CurrentActivityIsReadAfreshFromTheStaticField) {
+  std::ostringstream printed;
+  engine::LoggingActivity logging(activity, printed);  // a wrapper follows what it wraps
   EXPECT_EQ(ActivityBridge::Current(), activity.get());
+  EXPECT_TRUE(logging.IsPresent());
   java.Close();
   EXPECT_EQ(ActivityBridge::Current(), nullptr);
+  EXPECT_FALSE(logging.IsPresent());
   activity->Call("removeSlash");
   EXPECT_FALSE(activity->CallBool("isRewardedVideoAdReady", {"unity", 0}));
   EXPECT_EQ(java.TakeLog(), "");
