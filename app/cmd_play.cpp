@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,6 @@
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
 #include "app/frontend/InputMapper.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/frontend/Window.h"
 #include "app/render/Offscreen.h"
 #include "app/render/Renderer.h"
@@ -22,6 +22,7 @@
 #include "engine/base/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Images.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -36,6 +37,7 @@ class PlayCommand : public Command {
     sub.add_option("--height", height_, "Window height")->check(CLI::Range(64, 8192));
     sub.add_flag("--mute", mute_, "No sound device");
     sub.add_flag("--autoplay", autoplay_, "Let the automatic player play (frames then step by 1/60 s)");
+    sub.add_flag("--ads-fail", adsFail_, "Every rewarded video is dismissed without the reward");
     sub.add_flag("--events", events_, "Print framework events and activity calls as JSON lines");
     sub.add_option("--frames", frames_, "Quit after this many frames")->check(CLI::PositiveNumber);
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the window at --at-frame (default: the last)");
@@ -49,19 +51,20 @@ class PlayCommand : public Command {
 
     std::optional<frontend::EventPrinter> printer;
     if (events_) printer.emplace(std::cout);
-    auto desktop = std::make_shared<frontend::DesktopActivity>();
+    auto desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
     SessionOptions options;
     options.common = common;
     options.scene = scene_;
-    options.activityObject = printer ? printer->Wrap(desktop) : desktop;
+    // Every activity call is printed either way: with its frame among the events, or on its own.
+    options.activityObject = printer ? printer->Wrap(desktop) : std::make_shared<engine::LoggingActivity>(desktop, std::cout);
     Session session(options);
     if (!session.started()) return 1;
 
-    frontend::PointerRouter router(session.runtime());
-    frontend::InputMapper mapper(router);
+    engine::ui::PointerRoute::Attach(session.runtime());
+    frontend::InputMapper mapper;
     mapper.SetSizes(window.windowSize(), window.pixelSize());
     std::optional<frontend::AutoPlayer> player;
-    if (autoplay_) player.emplace(router);
+    if (autoplay_) player.emplace();
     if (printer && player) printer->onEvent = [&](const std::string& e) { player->OnEvent(e); };
     else if (player) {
       // The player needs to hear of level ends even when nothing is printed.
@@ -115,7 +118,7 @@ class PlayCommand : public Command {
       last = now;
       if (player) player->BeforeFrame(step);
       desktop->Tick(player ? step : real);
-      router.SetBlocked(desktop->videoPlaying());
+      engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       session.Step(player ? step : real);
       const bool lastFrame = frames_ > 0 && frame + 1 == frames_;
       if (lastFrame && !screenshot_.empty() && !shotTaken) {
@@ -147,6 +150,7 @@ class PlayCommand : public Command {
   bool mute_ = false;
   bool autoplay_ = false;
   bool events_ = false;
+  bool adsFail_ = false;
   int frames_ = 0;
   std::string screenshot_;
   int atFrame_ = 0;

@@ -12,11 +12,14 @@
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/content/BuildList.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -33,6 +36,7 @@ class RunCommand : public Command {
     framesOption_->excludes(seconds);
     sub.add_option("--activity", activity_, "Activity back end: none, log (calls printed) or desktop (the play simulator, calls printed)")
         ->check(CLI::IsMember({"none", "log", "desktop"}));
+    sub.add_flag("--ads-fail", adsFail_, "The desktop activity dismisses every rewarded video without the reward");
     sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
     sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
     sub.add_option("--levels", levels_, "Stop once this many levels have ended (with --autoplay)")->check(CLI::PositiveNumber);
@@ -56,18 +60,22 @@ class RunCommand : public Command {
     std::string activity = activity_;
     if (autoplay_ && activity == "none") activity = "log";
     if (activity == "desktop") {
-      desktop = std::make_shared<frontend::DesktopActivity>();
+      desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
       options.activityObject = printer.Wrap(desktop);
     } else if (activity == "log") {
       options.activityObject = printer.Wrap(nullptr);
     }
     Session session(options);
     if (!session.started()) return 1;
+    if (!StartingSceneReads()) {
+      session.Shutdown();
+      return 1;
+    }
 
-    frontend::PointerRouter router(session.runtime());
+    engine::ui::PointerRoute::Attach(session.runtime());
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {
-      player.emplace(router);
+      player.emplace();
       printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
     }
     std::unique_ptr<render::Offscreen> offscreen;
@@ -94,12 +102,16 @@ class RunCommand : public Command {
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
+    engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
     for (; ran < frames; ++ran) {
+      // Headless frames take next to no real time: give open transfers some, so that an answer
+      // from a loopback server lands within a few frames instead of after the run.
+      if (http.pending() > 0) http.Wait(10);
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
-        router.SetBlocked(desktop->videoPlaying());
+        engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
@@ -138,11 +150,23 @@ class RunCommand : public Command {
   }
 
  private:
+  // A starting scene that cannot be read leaves an empty world running: a failed run.
+  bool StartingSceneReads() const {
+    for (const auto& entry : engine::ReadBuildList()) {
+      if (!scene_.empty() && entry.name != scene_) continue;
+      if (engine::Assets::LoadScene(entry.file)) return true;
+      engine::Log::Error("the starting scene \"" + entry.name + "\" (" + entry.file + ") cannot be read");
+      return false;
+    }
+    return true;
+  }
+
   bool headless_ = false;
   int frames_ = 60;
   CLI::Option* framesOption_ = nullptr;
   float seconds_ = 0;
   std::string activity_ = "none";
+  bool adsFail_ = false;
   std::string scene_;
   bool autoplay_ = false;
   int levels_ = 0;

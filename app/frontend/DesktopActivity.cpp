@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/json/Json.h"
 
 namespace kelvora::app::frontend {
 
@@ -14,9 +15,32 @@ bool IsAnalytics(std::string_view m) {
 
 }  // namespace
 
+void DesktopActivity::TakeConfig(std::string_view method, const engine::ActivityArgs& args) {
+  if (args.empty() || !args[0].IsString()) {
+    engine::Log::Warning("desktop activity: " + std::string(method) + " without a configuration");
+    return;
+  }
+  try {
+    config_ = engine::FromJson<Kelvora::Bridge::AdsConfig>(args[0].AsString(), method);
+    engine::Log::Info("desktop activity: " + std::string(method) + " with " + std::to_string(config_.adsDatas.size()) +
+                      " network(s), version " + std::to_string(config_.version));
+  } catch (const std::exception& e) {
+    engine::Log::Error("desktop activity: " + std::string(method) + " could not be read, the ads stay as they were: " + e.what());
+  }
+}
+
+bool DesktopActivity::IsVideoReady(const engine::ActivityArgs& args) const {
+  if (videoPlaying() || args.empty() || !args[0].IsString()) return false;
+  for (const auto& data : config_.adsDatas)
+    if (data.key == args[0].AsString()) return !data.rewardedVideoAds.adsIds.empty();
+  return false;
+}
+
 void DesktopActivity::Call(std::string_view method, const engine::ActivityArgs& args) {
   const std::string line = engine::LoggingActivity::Line(method, args);
-  if (method == "showRewardedVideoAd") {
+  if (method == "initAds" || method == "refresh") {
+    TakeConfig(method, args);
+  } else if (method == "showRewardedVideoAd") {
     if (videoPlaying()) {
       engine::Log::Warning("desktop activity: a video is already showing; " + line + " ignored");
       return;
@@ -39,7 +63,7 @@ void DesktopActivity::Call(std::string_view method, const engine::ActivityArgs& 
 
 bool DesktopActivity::CallBool(std::string_view method, const engine::ActivityArgs& args) {
   bool answer = false;
-  if (method == "isRewardedVideoAdReady") answer = !videoPlaying();
+  if (method == "isRewardedVideoAdReady") answer = IsVideoReady(args);
   else if (method == "isBannerAdShown") answer = banner_;
   if (method != "isRewardedVideoAdReady" && method != "isBannerAdShown")
     engine::Log::Info("desktop activity: " + engine::LoggingActivity::Line(method, args) + " -> " + (answer ? "true" : "false"));
@@ -51,7 +75,7 @@ void DesktopActivity::Tick(float realSeconds) {
   videoLeft_ -= realSeconds;
   if (videoLeft_ > 0) return;
   videoLeft_ = 0;
-  engine::ActivityBridge::SendMessage("AdsManager", "OnRewardedVideoAdDidRewardUser", videoNetwork_);
+  if (!failVideos_) engine::ActivityBridge::SendMessage("AdsManager", "OnRewardedVideoAdDidRewardUser", videoNetwork_);
   engine::ActivityBridge::SendMessage("AdsManager", "OnRewardedVideoAdDismissed", videoNetwork_);
 }
 
@@ -72,7 +96,7 @@ void DesktopActivity::Draw(render::Renderer& r) {
   const float x = (size.x - barW) / 2, y = size.y * 0.64f;
   r.FillRect({x, y, barW, barH}, {0.3f, 0.3f, 0.35f, 1});
   r.FillRect({x, y, barW * (1.f - videoLeft_ / kVideoSeconds), barH}, {1.f, 0.82f, 0.25f, 1});
-  r.DrawLabel("the reward follows when it ends", {size.x / 2, size.y * 0.7f}, unit * 0.04f, {0.7f, 0.7f, 0.75f, 1});
+  r.DrawLabel(failVideos_ ? "it ends without the reward" : "the reward follows when it ends", {size.x / 2, size.y * 0.7f}, unit * 0.04f, {0.7f, 0.7f, 0.75f, 1});
 }
 
 }  // namespace kelvora::app::frontend

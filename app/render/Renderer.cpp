@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/render/Layout.h"
+#include "app/render/SdlGeometry.h"
 #include "app/render/RichText.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Shape.h"
 #include "engine/render/WorldText.h"
 #include "engine/scene/GameObject.h"
@@ -80,6 +81,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), text_(sdl) {}
 Renderer::~Renderer() {
   for (auto& [key, t] : textures_) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : spheres_) SDL_DestroyTexture(t);
+  for (auto& [key, t] : targets_) SDL_DestroyTexture(t.texture);
   if (disc_) SDL_DestroyTexture(disc_);
 }
 
@@ -103,6 +105,7 @@ void Renderer::DrawFrame() {
       if (auto font = loc->font(); font && !font->file.empty()) defaultFont_ = font->file;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   if (engine::Runtime::Current()) {
+    DrawCameraTargets();
     DrawWorld();
     DrawUi();
   } else {
@@ -111,6 +114,7 @@ void Renderer::DrawFrame() {
   }
   for (Overlay* o : overlays_) o->Draw(*this);
   text_.EndFrame();
+  PurgeCameraTargets();
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.source.expired()) {
       SDL_DestroyTexture(it->second.texture);
@@ -121,7 +125,87 @@ void Renderer::DrawFrame() {
   }
 }
 
+bool Renderer::Seen(const engine::GameObject* go) const {
+  const auto under = [go](const engine::GameObject* root) {
+    const engine::Transform* t = go->transform();
+    return t == root->transform() || t->IsChildOf(root->transform());
+  };
+  if (only_) return under(only_);
+  return std::none_of(setApart_.begin(), setApart_.end(), under);
+}
+
+void Renderer::DrawCameraTargets() {
+  setApart_.clear();
+  const auto cameras = engine::GameObject::FindObjectsOfType<engine::Camera>();
+  for (const engine::Camera* camera : cameras)
+    if (camera->isActiveAndEnabled() && camera->root) setApart_.push_back(camera->root.get());
+  for (const engine::Camera* camera : cameras)
+    if (camera->isActiveAndEnabled() && camera->targetTexture && camera->targetTexture->IsCreated())
+      DrawCameraTarget(*camera);
+}
+
+void Renderer::DrawCameraTarget(const engine::Camera& camera) {
+  const auto& rt = camera.targetTexture;
+  CameraTarget& target = targets_[rt.get()];
+  const glm::ivec2 size{rt->width, rt->height};
+  if (target.texture && (target.source.lock() != rt || target.size != size)) {
+    SDL_DestroyTexture(target.texture);
+    target.texture = nullptr;
+  }
+  if (!target.texture) {
+    target.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+    if (!target.texture) {
+      targets_.erase(rt.get());
+      return;
+    }
+    SDL_SetTextureBlendMode(target.texture, SDL_BLENDMODE_BLEND);
+    target.source = rt;
+    target.size = size;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+  if (SDL_SetRenderTarget(sdl_, target.texture) != 0) return;
+  const glm::ivec2 screen = size_;
+  const Camera game = camera_;
+  const engine::Transform* t = camera.transform();
+  const glm::quat rotation = t->rotation();
+  camera_ = Camera{};
+  camera_.position = t->position();
+  camera_.target = camera_.position + rotation * glm::vec3(0.f, 0.f, 1.f);
+  camera_.worldUp = rotation * glm::vec3(0.f, 1.f, 0.f);
+  camera_.fovY = camera.fieldOfView;
+  camera_.nearPlane = camera.nearClipPlane;
+  camera_.width = static_cast<float>(size.x);
+  camera_.height = static_cast<float>(size.y);
+  size_ = size;
+  only_ = camera.root ? camera.root.get() : nullptr;
+  clear_ = camera.backgroundColor;
+  DrawWorld();
+  only_ = nullptr;
+  clear_.reset();
+  camera_ = game;
+  size_ = screen;
+  SDL_SetRenderTarget(sdl_, previous);
+}
+
+void Renderer::PurgeCameraTargets() {
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    const auto source = it->second.source.lock();
+    if (!source || !static_cast<const engine::RenderTexture&>(*source).IsCreated()) {
+      SDL_DestroyTexture(it->second.texture);
+      it = targets_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Renderer::DrawBackground() {
+  if (clear_) {
+    const SDL_Color c = ToSdl(*clear_);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl_);
+    return;
+  }
   SDL_SetRenderDrawColor(sdl_, 150, 196, 240, 255);
   SDL_RenderClear(sdl_);
   // Ground from the horizon down.
@@ -141,7 +225,7 @@ void Renderer::DrawWorld() {
   const View v(camera_);
   std::vector<WorldItem> items;
   for (engine::GameObject* go : engine::GameObject::AllObjects()) {
-    if (!go->activeInHierarchy() || go->rectTransform()) continue;
+    if (!go->activeInHierarchy() || go->rectTransform() || !Seen(go)) continue;
     for (auto& c : go->components()) {
       if (!c->enabled()) continue;
       WorldItem item;
@@ -165,6 +249,7 @@ void Renderer::DrawWorld() {
     }
   }
   if (items.empty()) {
+    if (clear_) return DrawBackground();
     SDL_SetRenderDrawColor(sdl_, 40, 44, 52, 255);
     SDL_RenderClear(sdl_);
     return;
@@ -454,6 +539,15 @@ void Renderer::DrawRawImage(const Element& e, const engine::ui::RawImage& image)
   Color color = image.color;
   color.a *= e.groups.alpha;
   if (color.a <= 0.001f) return;
+  if (image.texture && image.texture->renderTarget) {
+    // Nothing until its camera has drawn into it (and nothing once it is released).
+    const auto it = targets_.find(image.texture.get());
+    if (it == targets_.end() || it->second.source.lock() != image.texture ||
+        !static_cast<const engine::RenderTexture&>(*image.texture).IsCreated())
+      return;
+    DrawTexturedRect(e, e.local, it->second.texture, nullptr, it->second.size, color);
+    return;
+  }
   SDL_Texture* tex = TextureFor(image.texture);
   const glm::ivec2 size = tex ? glm::ivec2(image.texture->width, image.texture->height) : glm::ivec2(0);
   DrawTexturedRect(e, e.local, tex, nullptr, size, color);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@
 #include "engine/base/Texture.h"
 #include "engine/ui/Layout.h"
 
+namespace engine {
+class Camera;
+class GameObject;
+}  // namespace engine
 namespace engine::ui {
 class Image;
 class RawImage;
@@ -74,7 +79,13 @@ class Renderer {
  private:
   struct WorldItem;
   void DrawBackground();
+  /// Draws the world through `camera_`: everything but the preview sets, or only `only_`'s tree.
   void DrawWorld();
+  bool Seen(const engine::GameObject* go) const;
+  /// Off-screen cameras into their textures, before the screen's own frame.
+  void DrawCameraTargets();
+  void DrawCameraTarget(const engine::Camera& camera);
+  void PurgeCameraTargets();
   void DrawUi();
   void DrawImage(const engine::ui::Element& e, const engine::ui::Image& image);
   void DrawRawImage(const engine::ui::Element& e, const engine::ui::RawImage& image);
@@ -101,6 +112,16 @@ class Renderer {
   };
   std::unordered_map<const engine::Texture*, CachedTexture> textures_;
   std::unordered_map<uint64_t, SDL_Texture*> spheres_;
+  struct CameraTarget {
+    std::weak_ptr<engine::Texture> source;
+    SDL_Texture* texture = nullptr;
+    glm::ivec2 size{0};
+  };
+  std::unordered_map<const engine::Texture*, CameraTarget> targets_;
+  // Within a camera's pass: its tree alone, and what it clears to instead of sky and ground.
+  const engine::GameObject* only_ = nullptr;
+  std::optional<engine::Color> clear_;
+  std::vector<const engine::GameObject*> setApart_;
   SDL_Texture* disc_ = nullptr;
   std::filesystem::path defaultFont_;
   FrameStats stats_;

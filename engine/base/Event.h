@@ -3,14 +3,19 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "engine/base/Object.h"
 
 namespace engine {
 
-/// Multicast event. Handlers are compared by identity (instance + member function, or the id
-/// returned when adding a callable): adding the same handler twice has no extra effect and
+/// Multicast event: a plain list of handlers. Adding the same handler twice calls it twice; a
+/// removal takes away one entry, the most recently added of that handler. Handlers are compared
+/// by identity (instance + member function, or the id returned when adding a callable), and
 /// removing one that is not there does nothing. A raise walks a snapshot, so handlers may add or
-/// remove handlers (themselves included) without changing the raise in progress.
+/// remove handlers (themselves included) without changing the raise in progress. A handler whose
+/// owner is a scene object that has been destroyed is skipped, whether or not it was removed.
 template <class... Args>
 class Event {
  public:
@@ -19,9 +24,7 @@ class Event {
 
   template <class C>
   void Add(C* obj, void (C::*method)(Args...)) {
-    Key key = MakeKey(obj, method);
-    if (Find(key) >= 0) return;
-    Insert(key, [obj, method](Args... args) { (obj->*method)(args...); });
+    Insert(MakeKey(obj, method), [obj, method](Args... args) { (obj->*method)(args...); }, LifeOf(obj));
   }
   template <class C>
   void Remove(C* obj, void (C::*method)(Args...)) {
@@ -31,6 +34,12 @@ class Event {
   HandlerId Add(Fn fn, const void* owner = nullptr) {
     Key key{owner, {}, ++nextId_};
     Insert(key, std::move(fn));
+    return key.id;
+  }
+  /// Adds a callable that is skipped once `owner` has been destroyed.
+  HandlerId AddOwned(Fn fn, const Object& owner) {
+    Key key{&owner, {}, ++nextId_};
+    Insert(key, std::move(fn), owner.lifeToken());
     return key.id;
   }
   void Remove(HandlerId id) {
@@ -54,7 +63,8 @@ class Event {
   void Invoke(Args... args) const {
     if (!handlers_) return;
     std::shared_ptr<const List> snapshot = handlers_;
-    for (const auto& h : *snapshot) h.fn(args...);
+    for (const auto& h : *snapshot)
+      if (!h.life || h.life->object) h.fn(args...);
   }
   void operator()(Args... args) const { Invoke(args...); }
 
@@ -70,6 +80,7 @@ class Event {
   struct Handler {
     Key key;
     Fn fn;
+    std::shared_ptr<LifeToken> life;  // the owner's, when it is a scene object
   };
   using List = std::vector<Handler>;
 
@@ -81,20 +92,26 @@ class Event {
     std::memcpy(key.method, &method, sizeof(M));
     return key;
   }
-  long Find(const Key& key) const {
+  // The last match: a removal takes the most recent of duplicate entries.
+  long FindLast(const Key& key) const {
     if (!handlers_) return -1;
-    for (size_t i = 0; i < handlers_->size(); ++i)
+    for (size_t i = handlers_->size(); i-- > 0;)
       if ((*handlers_)[i].key == key) return static_cast<long>(i);
     return -1;
   }
+  template <class C>
+  static std::shared_ptr<LifeToken> LifeOf(C* obj) {
+    if constexpr (std::is_base_of_v<Object, C>) return obj ? static_cast<const Object*>(obj)->lifeToken() : nullptr;
+    else return nullptr;
+  }
   // Copy on write: a raise in progress keeps its own snapshot alive.
-  void Insert(const Key& key, Fn fn) {
+  void Insert(const Key& key, Fn fn, std::shared_ptr<LifeToken> life = nullptr) {
     auto next = handlers_ ? std::make_shared<List>(*handlers_) : std::make_shared<List>();
-    next->push_back(Handler{key, std::move(fn)});
+    next->push_back(Handler{key, std::move(fn), std::move(life)});
     handlers_ = std::move(next);
   }
   void Erase(const Key& key) {
-    long i = Find(key);
+    long i = FindLast(key);
     if (i >= 0) EraseAt(static_cast<size_t>(i));
   }
   void EraseAt(size_t i) {

@@ -14,6 +14,8 @@ struct Texture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
+  /// Drawn into by a camera in the front end rather than from `rgba` (a RenderTexture).
+  bool renderTarget = false;
 };
 
 /// A rectangle of a texture drawn as one picture; rect in pixels, pivot normalised.

@@ -95,16 +95,17 @@ void PhysicsWorld::Unregister(NavAgent* a) {
 }
 
 bool PhysicsWorld::Takes(const Collider* c) const {
+  // An object marked for removal lives until the end of the frame and keeps touching things
+  // until then; a collider removed on its own is its object's way to stop at once.
   const GameObject* go = c->gameObject();
-  return c->world_ == this && c->enabled() && !c->IsDestroyRequested() && go && go->activeInHierarchy() &&
-         !go->IsDestroyRequested();
+  return c->world_ == this && c->enabled() && !c->IsDestroyRequested() && go && go->activeInHierarchy();
 }
 
 void PhysicsWorld::Gather() {
   // Registered colliders are enabled on active objects (disabling unregisters them). A pending
-  // destruction, of the collider or its object, is looked up only for the pairs that begin
-  // (Dispatch): this pass reads of each collider only its shape, and of its transform the local
-  // placement, both all over the heap and fetched a few iterations ahead.
+  // removal of the collider itself is looked up only for the pairs that begin (Dispatch): this
+  // pass reads of each collider only its shape, and of its transform the local placement, both
+  // all over the heap and fetched a few iterations ahead.
   const size_t n = slots_.size();
   bounds_.resize(n);
   owners_.resize(n);
@@ -416,8 +417,8 @@ void Notify(GameObject* self, GameObject* other) {
 }  // namespace
 
 void PhysicsWorld::Dispatch(const Contact& c) {
-  // An earlier contact's handlers may have removed or deactivated one side; then this contact
-  // no longer happens. Once begun, both sides hear of it.
+  // An earlier contact's handlers may have deactivated one side or removed its collider; then
+  // this contact no longer happens. Once begun, both sides hear of it.
   if (!Takes(c.a) || !Takes(c.b)) return;
   GameObject* a = c.a->gameObject();
   GameObject* b = c.b->gameObject();

@@ -37,8 +37,8 @@ class PhysicsWorld {
     Collider* b;
     bool operator<(const Contact& o) const { return key < o.key; }
   };
-  /// Overlapping pairs as of now, sorted by key, found through the grid (pairs of a collider or
-  /// object whose destruction is pending included; they raise no calls). The result is scratch
+  /// Overlapping pairs as of now, sorted by key, found through the grid (pairs of a collider
+  /// whose removal is pending included; they raise no calls). The result is scratch
   /// that the next call replaces.
   const std::vector<Contact>& FindOverlaps();
   /// The same, found by testing every pair (for comparison; quadratic).

@@ -58,6 +58,7 @@ void GameObject::RefreshActive(bool parentActive) {
       if (c->live_) {
         c->live_ = false;
         Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+        c->EndSubscriptions();
       }
       rt->StopCoroutinesOf(c);
     }

@@ -341,6 +341,7 @@ void Runtime::DestroyComponentNow(Component* c, bool removeFromOwner) {
     c->live_ = false;
     Guarded(c, "OnDisable", [c] { c->OnDisable(); });
   }
+  c->EndSubscriptions();
   StopCoroutinesOf(c);
   // Timers go now, not at the next pass: that pass must never see a deleted owner.
   if (c->timers_) {
@@ -373,28 +374,44 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }  // namespace
 
 void Runtime::DestroyObjectNow(GameObject* root) {
+  // Hooks run here may make children under the dying object (a farewell effect) or add
+  // components to it; those were created and enabled, so they too are disabled and destroyed
+  // before anything is freed. Rounds go on until one runs no hook. A chain that never settles
+  // has its subtree deactivated, so what its last hooks make is never created, and one more
+  // round sweeps that up without hooks.
+  constexpr int kRounds = 32;
   std::vector<GameObject*> tree;
-  CollectSubtree(root, tree);
-  for (GameObject* go : tree) {
-    go->destroyRequested_ = true;
-    for (size_t i = 0; i < go->components_.size(); ++i) {
-      Component* c = go->components_[i].get();
-      c->destroyRequested_ = true;
-      if (c->live_) {
-        c->live_ = false;
-        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+  for (int round = 0;; ++round) {
+    tree.clear();
+    CollectSubtree(root, tree);
+    if (round == kRounds) {
+      Log::Error("destroying \"" + root->name() + "\": its hooks keep making objects under it");
+      for (GameObject* go : tree) go->activeInHierarchy_ = false;
+    }
+    bool ran = false;
+    for (GameObject* go : tree) {
+      go->destroyRequested_ = true;
+      for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        c->destroyRequested_ = true;
+        if (c->live_) {
+          c->live_ = false;
+          ran = true;
+          Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+          c->EndSubscriptions();
+        }
       }
     }
+    for (GameObject* go : tree)
+      for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        ran = ran || c->created_;
+        DestroyComponentNow(c, false);  // also drops it from every list of the runtime
+      }
+    if (!ran || round > kRounds) break;
   }
-  for (GameObject* go : tree) {
-    for (size_t i = 0; i < go->components_.size(); ++i) DestroyComponentNow(go->components_[i].get(), false);
-  }
-  // Hooks may have added children; they go with their parent.
-  tree.clear();
-  CollectSubtree(root, tree);
   if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
   for (GameObject* go : tree) {
-    for (auto& c : go->components_) Unlist(c.get());
     const size_t slot = go->slot_;
     objectsGap_ = std::min(objectsGap_, slot);
     objectList_[slot] = nullptr;

@@ -12,6 +12,9 @@
 #include "localization/LocalizationManager.h"
 #include "network/WebRequest.h"
 #include "persistence/GameSaveManager.h"
+#include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/StoreManager.h"
 #include "shop/ShopManager.h"
 
 namespace Kelvora::Manager {
@@ -29,6 +32,9 @@ KV_DESCRIBE(KelvoManager, "Kelvora.Manager.KelvoManager", engine::Component) {
 namespace {
 // Handles, not pointers: a manager that is gone reads as none.
 engine::Ref<Localization::LocalizationManager> s_localization;
+engine::Ref<Bridge::AdsManager> s_ads;
+engine::Ref<Bridge::StoreManager> s_store;
+engine::Ref<Analytics::AnalyticsManager> s_analytics;
 engine::Ref<GameSave::GameSaveManager> s_save;
 engine::Ref<Utils::WebRequest> s_web;
 engine::Ref<Shop::ShopManager> s_shop;
@@ -36,9 +42,9 @@ engine::Ref<Shop::ShopManager> s_shop;
 
 Localization::LocalizationManager* KelvoManager::localizationManager() { return s_localization.get(); }
 Shop::ShopManager* KelvoManager::shopManager() { return s_shop.get(); }
-Bridge::AdsManager* KelvoManager::adsManager() { return nullptr; }
-Bridge::StoreManager* KelvoManager::storeManager() { return nullptr; }
-Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return nullptr; }
+Bridge::AdsManager* KelvoManager::adsManager() { return s_ads.get(); }
+Bridge::StoreManager* KelvoManager::storeManager() { return s_store.get(); }
+Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return s_analytics.get(); }
 GameSave::GameSaveManager* KelvoManager::gameSaveManager() { return s_save.get(); }
 Utils::WebRequest* KelvoManager::webRequest() { return s_web.get(); }
 Spread::SpreadManager* KelvoManager::spreadManager() { return nullptr; }
@@ -111,7 +117,8 @@ void KelvoManager::CompleteLevel(int value) {
   auto* save = gameSaveManager();
   if (!entry || !save || !(entry->value < static_cast<float>(value))) return;
   entry->value = static_cast<float>(value);
-  save->SaveData();
+  // The level is won even when storage is full: the result waits in memory for the next save.
+  save->SaveDataOrKeep();
 }
 
 void KelvoManager::FindNextLevel() {
@@ -164,28 +171,25 @@ void KelvoManager::OnCreate() {
 }
 
 void KelvoManager::OnEnable() {
-  GameEvent::CategorySelected.Add(this, &KelvoManager::OnCategorySelected);
-  GameEvent::LevelSelected.Add(this, &KelvoManager::OnLevelSelected);
-  GameEvent::LevelBegin.Add(this, &KelvoManager::OnLevelBegin);
-  GameEvent::LevelComplete.Add(this, &KelvoManager::OnLevelComplete);
-  GameEvent::LevelFail.Add(this, &KelvoManager::OnLevelFail);
-}
-
-void KelvoManager::OnDisable() {
-  GameEvent::CategorySelected.Remove(this, &KelvoManager::OnCategorySelected);
-  GameEvent::LevelSelected.Remove(this, &KelvoManager::OnLevelSelected);
-  GameEvent::LevelBegin.Remove(this, &KelvoManager::OnLevelBegin);
-  GameEvent::LevelComplete.Remove(this, &KelvoManager::OnLevelComplete);
-  GameEvent::LevelFail.Remove(this, &KelvoManager::OnLevelFail);
+  Subscribe(GameEvent::CategorySelected, &KelvoManager::OnCategorySelected);
+  Subscribe(GameEvent::LevelSelected, &KelvoManager::OnLevelSelected);
+  Subscribe(GameEvent::LevelBegin, &KelvoManager::OnLevelBegin);
+  Subscribe(GameEvent::LevelComplete, &KelvoManager::OnLevelComplete);
+  Subscribe(GameEvent::LevelFail, &KelvoManager::OnLevelFail);
 }
 
 void KelvoManager::OnStart() {
   levelCompleted_ = 0;
   s_localization = GetComponentInChildren<Localization::LocalizationManager>();
   if (gameSettings && !gameSettings->shopItems.empty()) s_shop = gameObject()->AddComponent<Shop::ShopManager>();
-  // The ads, store, analytics and cross-promotion managers join here as they are built.
+  // The activity addresses its ad reports to this child by its name.
+  auto* ads = engine::GameObject::Create("AdsManager", transform());
+  s_ads = ads->AddComponent<Bridge::AdsManager>();
+  s_store = gameObject()->AddComponent<Bridge::StoreManager>();
+  s_analytics = gameObject()->AddComponent<Analytics::AnalyticsManager>();
   s_save = gameObject()->AddComponent<GameSave::GameSaveManager>();
   s_web = gameObject()->AddComponent<Utils::WebRequest>();
+  // The cross-promotion manager joins here once it is built.
   // The creation step's read found no web request on the first manager; read again now, so the
   // answer lands in the next frame's delivery, before the added managers' first-active steps.
   CustomSettings::ReadSettings();
@@ -196,26 +200,21 @@ void KelvoManager::OnStart() {
 
 void KelvoManager::ReportPlayTimes() {
   const int n = engine::Prefs::GetInt(Constants::PREF_KEY_PLAY_TIMES, 1);
-  // Reported straight to the activity in the analytics manager's form until that manager exists.
-  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) {
-    engine::Json data = {{"eventData", engine::Json::array({{{"key", "playTimes"}, {"value", std::to_string(n)}}})}};
-    activity->Call("customEvent", {std::string("playTimes"), data.dump()});
-  }
+  if (auto* analytics = analyticsManager()) analytics->CustomEvent("playTimes", {{"playTimes", std::to_string(n)}});
   engine::Prefs::SetInt(Constants::PREF_KEY_PLAY_TIMES, n + 1);
 }
 
 void KelvoManager::OnLevelBegin() {
-  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) activity->Call("missionBegin", {GetCurrentLevelName()});
+  if (auto* analytics = analyticsManager()) analytics->MissionBegin(GetCurrentLevelName());
 }
 
 void KelvoManager::OnLevelComplete() {
   ++levelCompleted_;
-  if (auto* activity = Utils::KelvoUtils::GetActivityObject()) activity->Call("missionComplete", {GetCurrentLevelName()});
+  if (auto* analytics = analyticsManager()) analytics->MissionComplete(GetCurrentLevelName());
 }
 
 void KelvoManager::OnLevelFail(std::string reason) {
-  if (auto* activity = Utils::KelvoUtils::GetActivityObject())
-    activity->Call("missionFail", {GetCurrentLevelName(), reason});
+  if (auto* analytics = analyticsManager()) analytics->MissionFail(GetCurrentLevelName(), reason);
 }
 
 }  // namespace Kelvora::Manager

@@ -83,32 +83,56 @@ KV_DESCRIBE(AdsListener, "test.AdsListener", engine::Component) {
   type.Op("OnRewardedVideoAdDismissed", &AdsListener::Dismissed);
 }
 
+// Networks "unity" (videos) and "banners" (no video placements).
+std::string TwoNetworks() {
+  return R"({"version":2,"adsDatas":[{"key":"unity","rewardedVideoAds":{"weight":1,"adsIds":["v1"]}},)"
+         R"({"key":"banners","rewardedVideoAds":{"weight":1,"adsIds":[]},"bannerAds":{"weight":1,"adsIds":["b1"]}}]})";
+}
+
+void PlayVideo(engine::testing::World& world, frontend::DesktopActivity& activity, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    activity.Tick(1.f / 60);
+    world.RunFrames(1);
+  }
+}
+
 TEST(DesktopActivityTest, VideoCountsDownThenRewardsAndDismisses) {
   engine::testing::World world;
   auto* listener = GameObject::Create("AdsManager")->AddComponent<AdsListener>();
   frontend::DesktopActivity activity;
+  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"unity", 0}));  // nothing configured yet
+  activity.Call("initAds", {TwoNetworks()});
+  EXPECT_EQ(activity.adsConfig().version, 2);
   EXPECT_TRUE(activity.CallBool("isRewardedVideoAdReady", {"unity", 0}));
+  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"banners", 0}));
+  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"other", 0}));
   activity.Call("showRewardedVideoAd", {"unity", 0});
   EXPECT_TRUE(activity.videoPlaying());
   EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"unity", 0}));  // one at a time
-  for (int i = 0; i < 170; ++i) {  // 2.83 s
-    activity.Tick(1.f / 60);
-    world.RunFrames(1);
-  }
+  PlayVideo(world, activity, 170);  // 2.83 s
   EXPECT_TRUE(listener->got.empty());
-  for (int i = 0; i < 12; ++i) {
-    activity.Tick(1.f / 60);
-    world.RunFrames(1);
-  }
+  PlayVideo(world, activity, 12);
   EXPECT_FALSE(activity.videoPlaying());
   EXPECT_EQ(listener->got, (std::vector<std::string>{"reward", "dismissed"}));
 
-  activity.Call("showBannerAd", {"unity", 0});
+  activity.Call("refresh", {"{not json"});  // kept as it was
+  EXPECT_EQ(activity.adsConfig().version, 2);
+  activity.Call("showBannerAd", {"banners", 0});
   EXPECT_TRUE(activity.CallBool("isBannerAdShown"));
   activity.Call("hideBannerAd");
   EXPECT_FALSE(activity.CallBool("isBannerAdShown"));
   activity.Call("customEvent", {"levelComplete", "{}"});
   EXPECT_EQ(world.CountLog(engine::LogLevel::Info, "analytics: {\"call\":\"customEvent\""), 1);
+}
+
+TEST(DesktopActivityTest, FailingVideosAreDismissedWithoutTheReward) {
+  engine::testing::World world;
+  auto* listener = GameObject::Create("AdsManager")->AddComponent<AdsListener>();
+  frontend::DesktopActivity activity(/*failVideos=*/true);
+  activity.Call("initAds", {TwoNetworks()});
+  activity.Call("showRewardedVideoAd", {"unity", 0});
+  PlayVideo(world, activity, 190);
+  EXPECT_EQ(listener->got, std::vector<std::string>{"dismissed"});
 }
 
 // The colour of one pixel of a picture.

@@ -1,9 +1,13 @@
 // The executable as a user runs it: two headless launches over one data folder.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <random>
 #include <string>
 
@@ -73,4 +77,61 @@ TEST_F(RunTest, TwoLaunchesCountPlaysAndWriteTheSave) {
   EXPECT_EQ(save["_playerLog"]["logTimes"], 1);  // two launches on one day count once
 }
 
+// The ads configurations the game handed to the activity, in order.
+std::vector<nlohmann::json> InitAds(const std::string& out) {
+  std::vector<nlohmann::json> configs;
+  for (auto& line : Lines(out))
+    if (line.value("call", "") == "initAds") configs.push_back(nlohmann::json::parse(line["args"][0].get<std::string>()));
+  return configs;
+}
+
+TEST_F(RunTest, ServedAdsConfigurationIsUsedAndKeptForTheNextLaunch) {
+  std::ifstream file(fs::path(KELVORA_SOURCE_DIR) / "content" / "devserver" / "ads.json");
+  std::stringstream served;
+  served << file.rdbuf();
+  const auto servedConfig = nlohmann::json::parse(served.str());
+  std::ifstream settings(fs::path(KELVORA_SOURCE_DIR) / "content" / "settings" / "GameSettings.json");
+  ASSERT_GT(servedConfig["version"], nlohmann::json::parse(settings)["adsConfig"]["version"]);  // else it is not taken
+
+  httplib::Server server;
+  std::string query;
+  server.Get("/ads/update.php", [&](const httplib::Request& req, httplib::Response& res) {
+    query = req.target.substr(req.target.find('?') + 1);
+    res.set_content(served.str(), "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string common = "run --headless --frames 120 --activity log --data-dir " + dir.string() +
+                             " --ads-host 127.0.0.1:" + std::to_string(port);
+
+  auto first = RunKelvora(common);
+  server.stop();
+  thread.join();
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_EQ(InitAds(first.out), std::vector<nlohmann::json>{servedConfig});
+  EXPECT_EQ(query, "appid=kelvora.crowd&platform=android");
+
+  auto second = RunKelvora(common);  // the server is gone: the stored configuration stands
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_EQ(InitAds(second.out), std::vector<nlohmann::json>{servedConfig});
+}
+
 }  // namespace
+
+TEST_F(RunTest, CheckGoesOnPastBadFilesAndRunFailsOnAnUnreadableStartingScene) {
+  const fs::path content = dir / "content";
+  fs::copy(KELVORA_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+  std::ofstream(content / "settings/localization/English.json") << "42";
+  std::ofstream(content / "templates/Huge.json") << R"({"name": "Huge", "components": [{"type": "X", "fields": {"a": 1e400}}]})";
+  auto check = RunKelvora("check " + content.string());
+  EXPECT_EQ(check.code, 1);
+  EXPECT_NE(check.out.find("settings/localization/English.json: expected {\"items\""), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("templates/Huge.json: components[0].fields.a: not valid JSON: number overflow"), std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("check stopped"), std::string::npos) << check.out;
+
+  std::ofstream(content / "scenes/Start.json") << "[{";
+  auto run = RunKelvora("run --headless --frames 3 --content " + content.string() + " --data-dir " + (dir / "data").string());
+  EXPECT_NE(run.code, 0) << run.out;
+}

@@ -25,14 +25,24 @@ TEST(EventTest, OrderIdentityAndRemoval) {
   engine::Event<int> e;
   e.Add(&a, &Recorder::On);
   e.Add(&b, &Recorder::On);
-  e.Add(&a, &Recorder::On);  // same handler: no second call
+  e.Add(&a, &Recorder::On);  // a plain list: the same handler again is a second entry
   e.Invoke(1);
-  EXPECT_EQ(out, (std::vector<std::string>{"a1", "b1"}));
+  EXPECT_EQ(out, (std::vector<std::string>{"a1", "b1", "a1"}));
+  EXPECT_EQ(e.count(), 3u);
+
+  // One removal takes one entry, the most recent; b's removal does not touch a's.
+  e.Remove(&a, &Recorder::On);
+  out.clear();
+  e.Invoke(2);
+  EXPECT_EQ(out, (std::vector<std::string>{"a2", "b2"}));
+
   e.Remove(&b, &Recorder::On);
   e.Remove(&b, &Recorder::On);  // not there: nothing
   out.clear();
-  e.Invoke(2);
-  EXPECT_EQ(out, (std::vector<std::string>{"a2"}));
+  e.Invoke(3);
+  EXPECT_EQ(out, (std::vector<std::string>{"a3"}));
+  e.Remove(&a, &Recorder::On);
+  EXPECT_TRUE(e.empty());
 }
 
 TEST(EventTest, ChangesDuringARaiseWaitForTheNext) {

@@ -127,7 +127,7 @@ TEST_F(TriggerTest, OncePerContactUntilSeparated) {
   EXPECT_EQ(g_hits.size(), 4u);
 }
 
-TEST_F(TriggerTest, InactiveDisabledAndDestroyedTakeNoPart) {
+TEST_F(TriggerTest, InactiveAndDisabledTakeNoPart) {
   GameObject* a = Box("a", {0, 0, 0});
   GameObject* b = Box("b", {0.5f, 0, 0});
   b->SetActive(false);
@@ -151,8 +151,6 @@ TEST_F(TriggerTest, InactiveDisabledAndDestroyedTakeNoPart) {
   EXPECT_EQ(g_hits.size(), 6u);
 
   g_hits.clear();
-  GameObject* c = Box("c", {0.2f, 0, 0});
-  engine::Destroy(c);  // asked in the same frame: gone before it could touch anything
   GameObject* d = Box("d", {-0.2f, 0, 0});
   d->GetComponent<Toucher>()->SetEnabled(false);  // a disabled component hears nothing
   Steps();
@@ -160,19 +158,35 @@ TEST_F(TriggerTest, InactiveDisabledAndDestroyedTakeNoPart) {
   EXPECT_EQ(g_hits, (Hits{"a>d", "b>d"}));
 }
 
-TEST_F(TriggerTest, HandlerRemovingAnObjectOrItsColliderCancelsItsLaterContacts) {
-  for (bool wholeObject : {true, false}) {
-    SCOPED_TRACE(wholeObject ? "object" : "collider");
+TEST_F(TriggerTest, WhatAHandlerDoesToItsObjectDecidesItsLaterContactsOfTheStep) {
+  enum How { MarkObject, RemoveCollider, Deactivate };
+  const struct {
+    How how;
+    const char* name;
+    Hits hits;
+  } cases[] = {
+      // Marked for removal, the bot lives to the end of the frame and meets block2 as well.
+      {MarkObject, "mark", {"bot>block1", "block1>bot", "bot>block2", "block2>bot"}},
+      // Without its collider, or inactive, it touches nothing more; block2 never hears of it.
+      {RemoveCollider, "collider", {"bot>block1", "block1>bot"}},
+      {Deactivate, "deactivate", {"bot>block1", "block1>bot"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     g_hits.clear();
     GameObject* bot = Ball("bot", {0, 0, 0}, 0.3f);
-    bot->GetComponent<Toucher>()->react = [bot, wholeObject](GameObject*) {
-      if (wholeObject) engine::Destroy(bot);
-      else engine::Destroy(bot->GetComponent<SphereCollider>());
+    bot->GetComponent<Toucher>()->react = [bot, how = c.how](GameObject*) {
+      if (how == MarkObject) engine::Destroy(bot);
+      if (how == RemoveCollider) engine::Destroy(bot->GetComponent<SphereCollider>());
+      if (how == Deactivate) bot->SetActive(false);
     };
     const std::vector<engine::Ref<GameObject>> all{bot, Box("block1", {0.6f, 0, 0}), Box("block2", {-0.6f, 0, 0})};
     Steps();
-    // The bot meets block1 first (registered before block2); block2 never hears of it.
-    EXPECT_EQ(g_hits, (Hits{"bot>block1", "block1>bot"}));
+    // The bot meets block1 first: registered before block2.
+    EXPECT_EQ(g_hits, c.hits);
+    if (c.how == MarkObject) {
+      EXPECT_FALSE(all[0]);
+    }
     for (const auto& go : all) engine::Destroy(go.get());
     world.RunFrames(1);
   }

@@ -203,6 +203,54 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
   EXPECT_EQ(g_calls, (Calls{"r.create", "r.enable", "c.disable", "c.destroy"}));
 }
 
+// Made by a dying object's farewell hook: busy with a timer and a coroutine from the start.
+struct Lingering : engine::Component {
+  void Note(const char* hook) { g_calls.push_back(std::string("made.") + hook); }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override {
+    Note("enable");
+    Invoke([this] { Note("timer"); }, 0.f);
+    StartCoroutine(Tick());
+  }
+  void OnStart() override { Note("start"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  engine::Coroutine Tick() {
+    for (;;) {
+      co_await engine::NextFrame{};
+      Note("tick");
+    }
+  }
+};
+
+struct Farewell : engine::Component {
+  enum Mode { ChildOnDisable, ChildOnDestroy, OwnComponentOnDestroy } mode = ChildOnDisable;
+  void OnDisable() override {
+    if (mode == ChildOnDisable) GameObject::Create("child", transform())->AddComponent<Lingering>();
+  }
+  void OnDestroy() override {
+    if (mode == ChildOnDestroy) GameObject::Create("child", transform())->AddComponent<Lingering>();
+    if (mode == OwnComponentOnDestroy) gameObject()->AddComponent<Lingering>();
+  }
+};
+
+TEST_F(LifecycleTest, WhatADyingObjectsHooksMakeIsDestroyedWithIt) {
+  for (auto mode : {Farewell::ChildOnDisable, Farewell::ChildOnDestroy, Farewell::OwnComponentOnDestroy}) {
+    SCOPED_TRACE(mode);
+    g_calls.clear();
+    auto* farewell = GameObject::Create("parent")->AddComponent<Farewell>();
+    farewell->mode = mode;
+    world.RunFrames(1);
+    engine::Destroy(farewell->gameObject());
+    world.RunFrames(1);
+    // Nothing of what was made may stay in a list of the runtime: under the sanitizer, a start,
+    // timer or coroutine pass reaching it would read freed memory.
+    world.RunFrames(3);
+    EXPECT_EQ(g_calls, (Calls{"made.create", "made.enable", "made.disable", "made.destroy"}));
+    EXPECT_TRUE(world.runtime().objects().empty());
+  }
+}
+
 TEST_F(LifecycleTest, SendMessageUpwardsReachesAncestorsOnly) {
   auto* root = GameObject::Create("root");
   auto* mid = GameObject::Create("mid", root->transform());

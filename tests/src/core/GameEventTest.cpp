@@ -44,6 +44,20 @@ TEST(GameEventTest, ListenersFollowTheirEnabledState) {
   EXPECT_TRUE(GameEvent::CurrencyUpdated.empty());
 }
 
+TEST(GameEventTest, SameHandlerTwiceIsCalledTwiceAndRemovedOneAtATime) {
+  engine::testing::World world;
+  auto* l = engine::GameObject::Create("l")->AddComponent<Listener>();
+  l->OnEnable();  // a second subscription of the same handler
+  GameEvent::CurrencyUpdated.Invoke(7, 0);
+  EXPECT_EQ(l->calls, 2);
+  l->OnDisable();
+  GameEvent::CurrencyUpdated.Invoke(8, 0);
+  EXPECT_EQ(l->calls, 3);
+  engine::Destroy(l->gameObject());
+  world.RunFrames(1);
+  EXPECT_TRUE(GameEvent::CurrencyUpdated.empty());
+}
+
 TEST(GameEventTest, EventsNobodyRaisesStillWork) {
   int begun = 0, collected = 0;
   auto a = GameEvent::LevelBegin.Add([&] { ++begun; });

@@ -1,13 +1,15 @@
 #include "CrowdFixture.h"
 
+#include <vector>
+
 #include "engine/physics/Collider.h"
 #include "engine/render/WorldText.h"
-#include "gameplay/AttackBot.h"
-#include "gameplay/BlueBots.h"
-#include "gameplay/Bot.h"
-#include "gameplay/CannonController.h"
-#include "gameplay/MidBlocks.h"
-#include "gameplay/walls.h"
+#include "gameplay/crowd/AttackBot.h"
+#include "gameplay/crowd/BlueBots.h"
+#include "gameplay/crowd/Bot.h"
+#include "gameplay/crowd/CannonController.h"
+#include "gameplay/crowd/MidBlocks.h"
+#include "gameplay/crowd/walls.h"
 
 namespace {
 
@@ -118,6 +120,44 @@ TEST_F(CrowdTest, BotContactTable) {
       if (!go->transform()->parent()) engine::Destroy(go);
     world.RunFrames(1);
   }
+}
+
+// Several contacts that begin in one step: each is handled on its own, although the first
+// already marked a side for removal at the end of the frame.
+TEST_F(CrowdTest, EveryContactOfAStepCountsForObjectsMarkedInIt) {
+  struct Piece {
+    const char* what;  // "blue" (the bot kind of the run), "RedBot" or "Block"
+    float x;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    int blocksLabel;  // what the block, if any, shows afterwards (it started at 5)
+  };
+  const Case cases[] = {
+      {"a defender touched by two bots", {{"RedBot", 0.f}, {"blue", -0.15f}, {"blue", 0.15f}}, 0},
+      {"a bot touching two defenders", {{"blue", 0.f}, {"RedBot", -0.15f}, {"RedBot", 0.15f}}, 0},
+      {"a bot touching a block and a defender", {{"blue", 0.f}, {"Block", -0.45f}, {"RedBot", 0.15f}}, 4},
+  };
+  for (const char* blue : {"BlueBot", "Bot"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(blue) + ": " + c.name);
+      MidBlocks* block = nullptr;
+      for (const Piece& p : c.pieces) {
+        const std::string what = p.what == std::string("blue") ? blue : p.what;
+        GameObject* go = Spawn("templates/crowd/" + what + ".json", {p.x, 0.f, 2.f});
+        if (what == "Block") (block = go->GetComponent<MidBlocks>())->blockpower = 5;
+      }
+      world.RunFrames(4);
+      // Bots and defenders all go; a block stays and counts its one touch.
+      EXPECT_EQ(Count<BlueBots>() + Count<Bot>() + Count<AttackBot>(), 0);
+      if (block) {
+        EXPECT_EQ(Text(block), std::to_string(c.blocksLabel));
+      }
+      for (GameObject* go : GameObject::AllObjects())
+        if (!go->transform()->parent()) engine::Destroy(go);
+      world.RunFrames(1);
+    }
 }
 
 TEST_F(CrowdTest, BlocksCountDownIntoNegativesAndStay) {
