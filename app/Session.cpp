@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "core/GameSettings.h"
@@ -27,6 +28,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
   if (!c.spreadHost.empty()) Kelvora::Manager::GameSettings::spreadEndpointHost = c.spreadHost;
   engine::Random::Seed(c.seed);
   engine::Time::Reset();
+  // Under the test runner (ctest sets KELVORA_TEST) links are recorded, never handed to a browser.
+  if (std::getenv("KELVORA_TEST")) engine::Device::SetLaunchUrls(false);
 
   runtime_ = std::make_unique<engine::Runtime>();
   if (options.activityObject) engine::ActivityBridge::SetCurrent(options.activityObject);
