@@ -1,21 +1,18 @@
 // Scripts as a tester writes them, run by the shipped binary over the shipped game.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "support/RunBinary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  std::string out, err;
-  int code = -1;
-};
+using kelvora::testing::Output;
 
 class ScriptTest : public ::testing::Test {
  protected:
@@ -29,19 +26,7 @@ class ScriptTest : public ::testing::Test {
   Output Run(const std::string& script) {
     const fs::path file = dir / "steps.kvs";
     std::ofstream(file) << script;
-    const fs::path err = dir / "stderr.txt";
-    const std::string command = std::string(KELVORA_BINARY) + " run --headless --data-dir " + (dir / "data").string() +
-                                " --script " + file.string() + " 2>" + err.string();
-    Output result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) result.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    result.err.assign(std::istreambuf_iterator<char>(in), {});
-    return result;
+    return kelvora::testing::Kelvora("run --headless --data-dir " + (dir / "data").string() + " --script " + file.string(), dir);
   }
   fs::path dir;
 };
