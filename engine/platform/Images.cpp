@@ -41,8 +41,8 @@ bool Valid(const Texture& t) {
 // such a file is refused before it gets there. Walks the markers, the entropy-coded data between
 // scans included (a progressive file may define tables after its first scan).
 bool JpegTablesFit(std::span<const uint8_t> b) {
-  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;  // not a JPEG
-  size_t at = 2;
+  if (b.empty() || b[0] != 0xFF) return true;  // not a JPEG (fill bytes may come before its start)
+  size_t at = 0;
   while (at + 1 < b.size()) {
     if (b[at] != 0xFF) {  // entropy-coded data: on to the next marker
       ++at;
@@ -58,16 +58,18 @@ bool JpegTablesFit(std::span<const uint8_t> b) {
     if (marker == 0xD9) return true;  // end of image
     if (at + 2 > b.size()) return true;
     const size_t length = static_cast<size_t>(b[at]) << 8 | b[at + 1];
-    const size_t end = std::min(b.size(), at + std::max<size_t>(length, 2));
+    const size_t end = at + std::max<size_t>(length, 2);
     if (marker == 0xC4) {
-      for (size_t t = at + 2; t + 17 <= end;) {
+      // As the decoder reads it: every table that starts inside the segment, and past the end
+      // of the file every byte reads as 0.
+      for (size_t t = at + 2; t < end && t < b.size();) {
         size_t codes = 0;
-        for (size_t i = 0; i < 16; ++i) codes += b[t + 1 + i];
+        for (size_t i = t + 1; i < t + 17 && i < b.size(); ++i) codes += b[i];
         if (codes > 256) return false;
         t += 17 + codes;
       }
     }
-    at = end;
+    at = std::min(b.size(), end);
   }
   return true;
 }
