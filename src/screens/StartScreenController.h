@@ -8,6 +8,8 @@ class StartScreenController : public UI::ScreenController {
   KV_COMPONENT(StartScreenController)
  public:
   void Play();
+  /// The rate button: the central manager's review prompt, when the game asks for reviews.
+  void RateUs();
 };
 
 }  // namespace Kelvora::Loading
