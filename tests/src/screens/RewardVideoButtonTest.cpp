@@ -71,14 +71,13 @@ class RewardVideoButtonTest : public ::testing::Test {
     go->SetActive(true);
     return b;
   }
-  int CustomEvents(const std::string& successText) const {
+  /// The "rewardedVideo" records of this button with the given outcome.
+  int CustomEvents(const std::string& success) {
+    const std::string record = R"({"eventData":[{"key":"flag","value":"win"},{"key":"success","value":")" + success +
+                               R"("}]})";
     int n = 0;
-    for (const auto& call : engine::testing::Activity(const_cast<engine::testing::World&>(world)).calls())
-      if (call.method == "customEvent" && call.args.size() == 2) {
-        const std::string& data = std::get<std::string>(call.args[1]);
-        n += std::get<std::string>(call.args[0]) == "rewardedVideo" && data.find("\"win\"") != std::string::npos &&
-             data.find("\"" + successText + "\"") != std::string::npos;
-      }
+    for (const auto& call : activity().CallsTo("customEvent"))
+      n += call.args.size() == 2 && call.args[0].AsString() == "rewardedVideo" && call.args[1].AsString() == record;
     return n;
   }
 
@@ -105,7 +104,9 @@ TEST_F(RewardVideoButtonTest, AvailabilityDecidedOnEnable) {
     replacement = nullptr;
     RewardVideoButton* b = MakeButton(c.invisible, c.withReplacement);
     EXPECT_EQ(b->gameObject()->activeSelf(), c.buttonShown);
-    if (replacement) EXPECT_EQ(replacement->activeSelf(), c.replacementShown);
+    if (replacement) {
+      EXPECT_EQ(replacement->activeSelf(), c.replacementShown);
+    }
   }
 }
 
@@ -115,8 +116,7 @@ TEST_F(RewardVideoButtonTest, AHiddenButtonStaysHiddenUntilEnabledAgain) {
   ready = true;
   world.RunFrames(3);
   EXPECT_FALSE(b->gameObject()->activeSelf());
-  b->SetEnabled(false);
-  b->SetEnabled(true);
+  b->gameObject()->SetActive(true);  // as a screen showing the button again
   EXPECT_TRUE(b->gameObject()->activeSelf());
 }
 
