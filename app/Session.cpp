@@ -22,6 +22,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
   if (!c.dataDir.empty()) engine::Paths::SetPersistentDataPath(c.dataDir);
   engine::Prefs::Close();  // reopen in the folder chosen above
   if (!c.deviceId.empty()) engine::Device::SetDeviceId(c.deviceId);
+  engine::Device::SetLaunchUrls(options.launchUrls);
   if (!c.language.empty()) engine::Device::SetLanguage(engine::Device::ParseLanguage(c.language));
   if (!c.adsHost.empty()) Kelvora::Manager::GameSettings::adsEndpointHost = c.adsHost;
   if (!c.spreadHost.empty()) Kelvora::Manager::GameSettings::spreadEndpointHost = c.spreadHost;

@@ -17,6 +17,9 @@ struct SessionOptions {
   std::shared_ptr<engine::ActivityObject> activityObject;
   std::string scene;  // the build list's first scene when empty
   float frameStep = 1.0f / 60.0f;
+  /// Whether links the game opens start the desktop browser (play); otherwise they are only
+  /// recorded, for the front end to print.
+  bool launchUrls = false;
 };
 
 /// One run of the game: sets up paths, device, seed, activity and the build list, loads the first

@@ -15,7 +15,6 @@
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
 #include "app/frontend/InputMapper.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/frontend/Window.h"
 #include "app/render/Offscreen.h"
 #include "app/render/Renderer.h"
@@ -23,6 +22,7 @@
 #include "engine/base/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Images.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -54,17 +54,18 @@ class PlayCommand : public Command {
     auto desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
     SessionOptions options;
     options.common = common;
+    options.launchUrls = true;
     options.scene = scene_;
     // Every activity call is printed either way: with its frame among the events, or on its own.
     options.activityObject = printer ? printer->Wrap(desktop) : std::make_shared<engine::LoggingActivity>(desktop, std::cout);
     Session session(options);
     if (!session.started()) return 1;
 
-    frontend::PointerRouter router(session.runtime());
-    frontend::InputMapper mapper(router);
+    engine::ui::PointerRoute::Attach(session.runtime());
+    frontend::InputMapper mapper;
     mapper.SetSizes(window.windowSize(), window.pixelSize());
     std::optional<frontend::AutoPlayer> player;
-    if (autoplay_) player.emplace(router);
+    if (autoplay_) player.emplace();
     if (printer && player) printer->onEvent = [&](const std::string& e) { player->OnEvent(e); };
     else if (player) {
       // The player needs to hear of level ends even when nothing is printed.
@@ -118,7 +119,7 @@ class PlayCommand : public Command {
       last = now;
       if (player) player->BeforeFrame(step);
       desktop->Tick(player ? step : real);
-      router.SetBlocked(desktop->videoPlaying());
+      engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       session.Step(player ? step : real);
       const bool lastFrame = frames_ > 0 && frame + 1 == frames_;
       if (lastFrame && !screenshot_.empty() && !shotTaken) {

@@ -12,12 +12,14 @@
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
-#include "app/frontend/PointerRouter.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/content/BuildList.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app {
 namespace {
@@ -65,11 +67,15 @@ class RunCommand : public Command {
     }
     Session session(options);
     if (!session.started()) return 1;
+    if (!StartingSceneReads()) {
+      session.Shutdown();
+      return 1;
+    }
 
-    frontend::PointerRouter router(session.runtime());
+    engine::ui::PointerRoute::Attach(session.runtime());
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {
-      player.emplace(router);
+      player.emplace();
       printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
     }
     std::unique_ptr<render::Offscreen> offscreen;
@@ -98,6 +104,7 @@ class RunCommand : public Command {
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
+    size_t printedUrls = engine::Device::openedUrls().size();
     for (; ran < frames; ++ran) {
       // Headless frames take next to no real time: give open transfers some, so that an answer
       // from a loopback server lands within a few frames instead of after the run.
@@ -105,9 +112,12 @@ class RunCommand : public Command {
       if (player) player->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
-        router.SetBlocked(desktop->videoPlaying());
+        engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
+      // Links are not launched headless: the call is printed instead.
+      for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
+        printer.Print("open", "xdg-open", nlohmann::json::array({opened[printedUrls]}).dump());
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
         ++ran;
         break;
@@ -144,6 +154,17 @@ class RunCommand : public Command {
   }
 
  private:
+  // A starting scene that cannot be read leaves an empty world running: a failed run.
+  bool StartingSceneReads() const {
+    for (const auto& entry : engine::ReadBuildList()) {
+      if (!scene_.empty() && entry.name != scene_) continue;
+      if (engine::Assets::LoadScene(entry.file)) return true;
+      engine::Log::Error("the starting scene \"" + entry.name + "\" (" + entry.file + ") cannot be read");
+      return false;
+    }
+    return true;
+  }
+
   bool headless_ = false;
   int frames_ = 60;
   CLI::Option* framesOption_ = nullptr;

@@ -49,10 +49,19 @@ class SaveCommand : public Command {
     }
     if (!common.deviceId.empty()) {
       engine::Device::SetDeviceId(common.deviceId);
-    } else if (!engine::Files::Exists(engine::Paths::persistentDataPath() / engine::Device::kDeviceIdFile)) {
-      // Making up an identifier here would only fail to decrypt, and leave a file behind.
-      std::cout << "no device identifier: this data folder has none, pass --device-id\n";
-      return kUnreadable;
+    } else {
+      // Only read: making up or replacing an identifier here would lose the key of this save.
+      const auto idFile = engine::Paths::persistentDataPath() / engine::Device::kDeviceIdFile;
+      if (!engine::Files::Exists(idFile)) {
+        std::cout << "no device identifier: this data folder has none, pass --device-id\n";
+        return kUnreadable;
+      }
+      try {
+        engine::Device::SetDeviceId(engine::Device::ReadIdentifierFile(idFile));
+      } catch (const std::exception& e) {
+        std::cout << "no device identifier: " << e.what() << "; pass --device-id\n";
+        return kUnreadable;
+      }
     }
     return dump_->parsed() ? Dump(file) : Verify(file);
   }

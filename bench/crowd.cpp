@@ -12,10 +12,10 @@
 #include "engine/physics/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/testing/World.h"
-#include "gameplay/Bot.h"
-#include "gameplay/Caslte.h"
-#include "gameplay/MidBlocks.h"
-#include "gameplay/walls.h"
+#include "gameplay/crowd/Bot.h"
+#include "gameplay/crowd/Caslte.h"
+#include "gameplay/crowd/MidBlocks.h"
+#include "gameplay/crowd/walls.h"
 
 namespace {
 

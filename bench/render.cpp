@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/render/BenchScene.h"
+#include "bench/scenes/BenchScene.h"
 #include "app/render/Offscreen.h"
 #include "engine/content/Assets.h"
 #include "engine/platform/Device.h"

@@ -4,13 +4,14 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/frontend/PointerRouter.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/PointerRoute.h"
 #include "core/GameEvent.h"
-#include "gameplay/CannonController.h"
+#include "gameplay/crowd/CannonController.h"
 #include "gameplay/DummyMain.h"
 
 namespace kelvora::app::frontend {
@@ -29,8 +30,6 @@ constexpr float kWorldPerPixel = 0.017453292f;
 constexpr float kSweepReach = 1.08f;
 
 }  // namespace
-
-AutoPlayer::AutoPlayer(PointerRouter& router) : router_(router) {}
 
 void AutoPlayer::OnEvent(const std::string& event) {
   if (event == "LevelComplete" || event == "LevelFail") {
@@ -79,7 +78,7 @@ engine::ui::Button* AutoPlayer::Choose() {
     auto e = engine::ui::Locate(b->gameObject()->rectTransform());
     if (!e || !screen.Contains(e->center())) continue;
     // Only what a player can see and reach: nothing covers it.
-    if (PointerRouter::UiHandlerAt(e->center()) != b) continue;
+    if (engine::ui::HandlerAt(e->center()) != b) continue;
     best = b;
     bestScore = score;
   }
@@ -100,11 +99,11 @@ void AutoPlayer::BeforeFrame(float dt) {
       // Low on the screen, clear of any button.
       hold_ = {size.x * 0.5f, size.y * 0.2f};
       for (float y : {0.2f, 0.3f, 0.4f, 0.12f})
-        if (!PointerRouter::UiHandlerAt({size.x * 0.5f, size.y * y})) {
+        if (!engine::ui::HandlerAt({size.x * 0.5f, size.y * y})) {
           hold_.y = size.y * y;
           break;
         }
-      router_.Down(hold_);
+      engine::ui::PointerRoute::Down(hold_);
       pointer_ = hold_;
       holding_ = true;
       sweep_ = 0;
@@ -115,11 +114,11 @@ void AutoPlayer::BeforeFrame(float dt) {
     const float target = kSweepReach * std::sin(2.f * static_cast<float>(M_PI) * sweep_ / sweepPeriod);
     const float now = cannon ? cannon->direction.x : 0.f;
     pointer_.x += std::clamp((target - now) / kWorldPerPixel, -10.f, 10.f);
-    router_.Move(pointer_);
+    engine::ui::PointerRoute::Move(pointer_);
     return;
   }
   if (holding_) {
-    router_.Up(pointer_);
+    engine::ui::PointerRoute::Up(pointer_);
     holding_ = false;
     wait_ = 0;
     return;
@@ -129,8 +128,8 @@ void AutoPlayer::BeforeFrame(float dt) {
   wait_ = 0;
   if (engine::ui::Button* b = Choose()) {
     auto e = engine::ui::Locate(b->gameObject()->rectTransform());
-    router_.Down(e->center());
-    router_.Up(e->center());
+    engine::ui::PointerRoute::Down(e->center());
+    engine::ui::PointerRoute::Up(e->center());
     ++taps_;
     idle_ = 0;
     return;

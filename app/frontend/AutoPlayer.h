@@ -3,7 +3,7 @@
 // cannon fires) and sweeps it from side to side across the rail; once the level has ended, and
 // on menus and dialogs, it taps the button that moves the game on (next level, continue, play,
 // retry, claim, close), never one that shows a video or leaves for the menu. Everything it does
-// goes through the PointerRouter, as a player's mouse would. On a main scene that offers no
+// goes through engine::ui::PointerRoute, as a player's mouse would. On a main scene that offers no
 // button at all it starts the game as the menu's play button does (GameEvent.GameStarted).
 #include <string>
 
@@ -15,12 +15,8 @@ class Button;
 
 namespace kelvora::app::frontend {
 
-class PointerRouter;
-
 class AutoPlayer {
  public:
-  explicit AutoPlayer(PointerRouter& router);
-
   /// Decides the pointer for the next frame, `dt` seconds after the last one.
   void BeforeFrame(float dt);
   /// Told of each framework event (LevelComplete and LevelFail end the level in play).
@@ -43,7 +39,6 @@ class AutoPlayer {
 
  private:
   bool InLevel() const;
-  PointerRouter& router_;
   bool holding_ = false;
   bool ended_ = false;  // the current level has ended
   const void* cannon_ = nullptr;  // the cannon of the level in play

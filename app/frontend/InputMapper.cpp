@@ -1,7 +1,7 @@
 #include "app/frontend/InputMapper.h"
 
-#include "app/frontend/PointerRouter.h"
 #include "engine/input/Input.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace kelvora::app::frontend {
 
@@ -28,8 +28,6 @@ std::string KeyName(SDL_Keycode key) {
     default: return {};
   }
 }
-
-InputMapper::InputMapper(PointerRouter& router) : router_(router) {}
 
 void InputMapper::SetSizes(glm::ivec2 window, glm::ivec2 pixels) {
   window_ = glm::max(glm::vec2(window), glm::vec2(1.f));
@@ -63,7 +61,7 @@ void InputMapper::Handle(const SDL_Event& e) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       if (e.button.button == SDL_BUTTON_LEFT) {
         if (finger_) break;
-        down ? router_.Down(p) : router_.Up(p);
+        down ? engine::ui::PointerRoute::Down(p) : engine::ui::PointerRoute::Up(p);
       } else {
         const int button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (button < 0) break;
@@ -73,7 +71,7 @@ void InputMapper::Handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
-      router_.Move(ToEngine(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      engine::ui::PointerRoute::Move(ToEngine(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -81,14 +79,14 @@ void InputMapper::Handle(const SDL_Event& e) {
       // Finger positions are fractions of the window.
       const glm::vec2 p = ToEngine(e.tfinger.x * window_.x, e.tfinger.y * window_.y);
       if (e.type == SDL_FINGERDOWN) {
-        if (finger_ || router_.held()) break;
+        if (finger_ || engine::ui::PointerRoute::held()) break;
         finger_ = e.tfinger.fingerId;
-        router_.Down(p);
+        engine::ui::PointerRoute::Down(p);
       } else if (finger_ && *finger_ == e.tfinger.fingerId) {
         if (e.type == SDL_FINGERMOTION) {
-          router_.Move(p);
+          engine::ui::PointerRoute::Move(p);
         } else {
-          router_.Up(p);
+          engine::ui::PointerRoute::Up(p);
           finger_.reset();
         }
       }

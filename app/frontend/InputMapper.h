@@ -1,6 +1,6 @@
 #pragma once
 // SDL events to the game's input: the left mouse button and the first finger drive the primary
-// pointer (through the PointerRouter), other mouse buttons go to engine::Input directly, keys by
+// pointer (through engine::ui::PointerRoute), other mouse buttons go to engine::Input directly, keys by
 // their lower-case names; Escape or closing the window asks to quit.
 #include <SDL.h>
 
@@ -11,15 +11,11 @@
 
 namespace kelvora::app::frontend {
 
-class PointerRouter;
-
 /// The engine's name for a key ("a", "7", "space", "escape", "left", "f1"), empty for keys it has none for.
 std::string KeyName(SDL_Keycode key);
 
 class InputMapper {
  public:
-  explicit InputMapper(PointerRouter& router);
-
   /// The window's size in SDL coordinates and its drawable size in pixels (larger on dense screens).
   void SetSizes(glm::ivec2 window, glm::ivec2 pixels);
   void Handle(const SDL_Event& event);
@@ -28,7 +24,6 @@ class InputMapper {
   glm::vec2 ToEngine(float x, float y) const;
 
  private:
-  PointerRouter& router_;
   glm::vec2 window_{540.f, 960.f};
   glm::vec2 pixels_{540.f, 960.f};
   std::optional<SDL_FingerID> finger_;

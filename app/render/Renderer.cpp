@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/render/Layout.h"
+#include "app/render/SdlGeometry.h"
 #include "app/render/RichText.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Shape.h"

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "engine/base/Object.h"
 
 namespace engine {
 
@@ -11,7 +14,8 @@ namespace engine {
 /// removal takes away one entry, the most recently added of that handler. Handlers are compared
 /// by identity (instance + member function, or the id returned when adding a callable), and
 /// removing one that is not there does nothing. A raise walks a snapshot, so handlers may add or
-/// remove handlers (themselves included) without changing the raise in progress.
+/// remove handlers (themselves included) without changing the raise in progress. A handler whose
+/// owner is a scene object that has been destroyed is skipped, whether or not it was removed.
 template <class... Args>
 class Event {
  public:
@@ -20,7 +24,7 @@ class Event {
 
   template <class C>
   void Add(C* obj, void (C::*method)(Args...)) {
-    Insert(MakeKey(obj, method), [obj, method](Args... args) { (obj->*method)(args...); });
+    Insert(MakeKey(obj, method), [obj, method](Args... args) { (obj->*method)(args...); }, LifeOf(obj));
   }
   template <class C>
   void Remove(C* obj, void (C::*method)(Args...)) {
@@ -30,6 +34,12 @@ class Event {
   HandlerId Add(Fn fn, const void* owner = nullptr) {
     Key key{owner, {}, ++nextId_};
     Insert(key, std::move(fn));
+    return key.id;
+  }
+  /// Adds a callable that is skipped once `owner` has been destroyed.
+  HandlerId AddOwned(Fn fn, const Object& owner) {
+    Key key{&owner, {}, ++nextId_};
+    Insert(key, std::move(fn), owner.lifeToken());
     return key.id;
   }
   void Remove(HandlerId id) {
@@ -53,7 +63,8 @@ class Event {
   void Invoke(Args... args) const {
     if (!handlers_) return;
     std::shared_ptr<const List> snapshot = handlers_;
-    for (const auto& h : *snapshot) h.fn(args...);
+    for (const auto& h : *snapshot)
+      if (!h.life || h.life->object) h.fn(args...);
   }
   void operator()(Args... args) const { Invoke(args...); }
 
@@ -69,6 +80,7 @@ class Event {
   struct Handler {
     Key key;
     Fn fn;
+    std::shared_ptr<LifeToken> life;  // the owner's, when it is a scene object
   };
   using List = std::vector<Handler>;
 
@@ -87,10 +99,15 @@ class Event {
       if ((*handlers_)[i].key == key) return static_cast<long>(i);
     return -1;
   }
+  template <class C>
+  static std::shared_ptr<LifeToken> LifeOf(C* obj) {
+    if constexpr (std::is_base_of_v<Object, C>) return obj ? static_cast<const Object*>(obj)->lifeToken() : nullptr;
+    else return nullptr;
+  }
   // Copy on write: a raise in progress keeps its own snapshot alive.
-  void Insert(const Key& key, Fn fn) {
+  void Insert(const Key& key, Fn fn, std::shared_ptr<LifeToken> life = nullptr) {
     auto next = handlers_ ? std::make_shared<List>(*handlers_) : std::make_shared<List>();
-    next->push_back(Handler{key, std::move(fn)});
+    next->push_back(Handler{key, std::move(fn), std::move(life)});
     handlers_ = std::move(next);
   }
   void Erase(const Key& key) {

@@ -1,13 +1,12 @@
 #include "engine/content/Assets.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/content/ContentContext.h"
 #include "engine/content/Template.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Images.h"
 #include "engine/platform/Paths.h"
 
@@ -75,31 +74,32 @@ std::string ContentPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
-bool ReadText(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  if (out.rfind("\xEF\xBB\xBF", 0) == 0) out.erase(0, 3);
-  return true;
+// The file's text, or why it cannot be had.
+bool ReadText(const fs::path& file, std::string& out, std::string* why = nullptr) {
+  try {
+    out = Files::ReadAllText(file);
+    return true;
+  } catch (const FileError& e) {
+    if (why) *why = e.what();
+    return false;
+  }
 }
 
 const std::map<std::string, std::string>& Fonts(std::string& error) {
   auto& s = S();
   if (s.fonts) return *s.fonts;
   s.fonts.emplace();
-  std::string text;
-  if (!ReadText(Assets::root() / "fonts.json", text)) {
+  if (!Files::Exists(Assets::root() / "fonts.json")) {
     error = "there is no fonts.json in the content root";
     return *s.fonts;
   }
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "fonts.json is not a JSON object of font name to font file";
+  std::string why;
+  auto j = Template::ReadJson("fonts.json", why);
+  if (!j || !j->is_object()) {
+    error = "fonts.json is not a JSON object of font name to font file" + (why.empty() ? "" : " (" + why + ")");
     return *s.fonts;
   }
-  for (auto it = j.begin(); it != j.end(); ++it)
+  for (auto it = j->begin(); it != j->end(); ++it)
     if (it->is_string()) (*s.fonts)[it.key()] = it->get<std::string>();
   return *s.fonts;
 }
@@ -136,8 +136,9 @@ std::shared_ptr<TextAsset> LoadTextAsset(std::string_view name, std::string& err
   }
   auto asset = std::make_shared<TextAsset>();
   asset->name = fs::path(name).stem().string();
-  if (!ReadText(*file, asset->text)) {
-    error = "text \"" + std::string(name) + "\": " + file->string() + " cannot be read";
+  std::string why;
+  if (!ReadText(*file, asset->text, &why)) {
+    error = "text \"" + std::string(name) + "\": " + why;
     return nullptr;
   }
   return asset;
@@ -164,20 +165,17 @@ std::shared_ptr<void> ReadRecordFile(const AssetQuery& q, std::string& error) {
   }
   std::string path(q.name);
   if (!HasExtension(path, ".json")) path += ".json";
-  std::string text;
-  if (!ReadText(Assets::root() / path, text)) {
+  if (!Files::Exists(Assets::root() / path)) {
     error = q.recordType->name + " file \"" + path + "\" not found under the content root";
     return nullptr;
   }
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    error = path + ": invalid JSON: " + what;
+  std::string why;
+  auto parsed = Template::ReadJson(path, why);
+  if (!parsed) {
+    error = path + ": " + why;
     return nullptr;
   }
+  const Json& j = *parsed;
   if (!j.is_object()) {
     error = path + ": a " + q.recordType->name + " file holds one JSON object";
     return nullptr;

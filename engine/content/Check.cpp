@@ -7,6 +7,7 @@
 #include "engine/content/BuildList.h"
 #include "engine/content/ContentContext.h"
 #include "engine/content/Template.h"
+#include "engine/platform/Files.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -16,19 +17,31 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files under root/folder with one of the extensions, as paths relative to root/folder, sorted.
-std::vector<std::string> Walk(const fs::path& root, const std::string& folder, const std::vector<std::string>& extensions) {
+// Pipes and devices among JSON and text files are listed, for their reader to report; the
+// decoders of art and sound are not asked to open them.
+std::vector<std::string> Walk(const fs::path& root, const std::string& folder, const std::vector<std::string>& extensions,
+                              bool anyFile = false) {
   std::vector<std::string> out;
   std::error_code ec;
   const fs::path base = root / folder;
   if (!fs::is_directory(base, ec)) return out;
   for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    if (anyFile ? it->is_directory(ec) : !it->is_regular_file(ec)) continue;
     const std::string ext = it->path().extension().string();
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
     out.push_back(fs::relative(it->path(), base, ec).generic_string());
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+struct DataKind {
+  std::string prefix;
+  DataReader read;
+};
+std::vector<DataKind>& DataKinds() {
+  static std::vector<DataKind> kinds;
+  return kinds;
 }
 
 class Checker {
@@ -41,11 +54,14 @@ class Checker {
 
   void Run() {
     BuildList();
-    for (const auto& f : Walk(root_, "scenes", {".json"})) Scene("scenes/" + f);
-    for (const auto& f : Walk(root_, "templates", {".json"})) TemplateFile("templates/" + f);
-    for (const auto& f : Walk(root_, "settings", {".json"})) Record("settings/" + f);
+    for (const auto& f : Walk(root_, "scenes", {".json"}, true)) Scene("scenes/" + f);
+    for (const auto& f : Walk(root_, "templates", {".json"}, true)) TemplateFile("templates/" + f);
+    for (const auto& f : Walk(root_, "settings", {".json"}, true)) Record("settings/" + f, f);
     Fonts();
-    for (const auto& f : Walk(root_, "text", {".json", ".txt"})) Asset(typeid(TextAsset), "text", f, "text/" + f);
+    for (const auto& f : Walk(root_, "text", {".json", ".txt"}, true)) {
+      Asset(typeid(TextAsset), "text", f, "text/" + f);
+      if (f.ends_with(".json")) Data("text/" + f, f);
+    }
     for (const auto& kind : Assets::FileKinds())
       for (const auto& f : Walk(root_, kind.folder, kind.extensions)) Asset(kind.type, kind.kind, f, kind.folder + "/" + f);
     TrialCopies();
@@ -95,12 +111,15 @@ class Checker {
     else Add({file, "", "", error});
   }
 
-  void Record(const std::string& file) {
+  void Record(const std::string& file, const std::string& name) {
     std::optional<Json> json;
     if (!Syntax(file, json)) return;
     auto type = json->is_object() ? json->find("$type") : json->end();
-    // A file without "$type" is plain data (a localization table): valid JSON is all it needs.
-    if (type == json->end()) return;
+    // A file without "$type" is plain data (a localization table), read as its kind is read.
+    if (type == json->end()) {
+      Data(file, name);
+      return;
+    }
     const TypeInfo* info = type->is_string() ? TypeRegistry::Find(type->get<std::string>()) : nullptr;
     if (!info) {
       Add({file, "", "$type", "unknown record type " + type->dump() + "; check the name against its KV_DESCRIBE_RECORD"});
@@ -116,6 +135,20 @@ class Checker {
       }
       ReadContext::Step step(ctx, it.key());
       ctx.Try([&] { f->check(*it, ctx); });
+    }
+  }
+
+  void Data(const std::string& file, const std::string& name) {
+    for (const auto& kind : DataKinds()) {
+      if (!name.starts_with(kind.prefix)) continue;
+      try {
+        kind.read(Files::ReadAllText(root_ / file), file);
+      } catch (const std::exception& e) {
+        // The reader names the file first; the problem names it already.
+        std::string what = e.what();
+        if (what.starts_with(file + ": ")) what.erase(0, file.size() + 2);
+        Add({file, "", "", what});
+      }
     }
   }
 
@@ -162,6 +195,8 @@ class Checker {
 };
 
 }  // namespace
+
+void RegisterDataReader(std::string prefix, DataReader reader) { DataKinds().push_back({std::move(prefix), std::move(reader)}); }
 
 std::vector<Problem> CheckContent(const fs::path& root) {
   const fs::path previousRoot = Assets::root();

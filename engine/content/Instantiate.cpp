@@ -74,6 +74,8 @@ void Build(const Template& t, Transform* parent, Copy& copy, std::vector<Root>* 
     // Roots of the whole copy start inactive; anything below them is asleep already.
     const bool top = node.parent < 0 && roots;
     Transform* under = node.parent < 0 ? parent : copy.objects[static_cast<size_t>(node.parent)]->transform();
+    for (int child : node.under)
+      if (Transform* t = under->GetChild(child)) under = t;
     GameObject* go;
     if (node.base) {
       if (copy.nested.empty()) copy.nested.resize(nodes.size());

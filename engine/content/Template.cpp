@@ -1,11 +1,11 @@
 #include "engine/content/Template.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/Assets.h"
 #include "engine/content/ContentContext.h"
+#include "engine/json/Json.h"
+#include "engine/platform/Files.h"
 #include "engine/reflect/ActionList.h"
 #include "engine/scene/Transform.h"
 
@@ -82,8 +82,9 @@ class TemplateParser {
     std::vector<NodeRef> out;
     const auto& n = r.t->nodes_[static_cast<size_t>(r.node)];
     if (n.base && !n.base->roots_.empty()) out = Children({n.base.get(), n.base->roots_[0]});
+    // Children placed "under" an object of the nested template are out of reach from further out.
     for (size_t i = static_cast<size_t>(r.node) + 1; i < r.t->nodes_.size(); ++i)
-      if (r.t->nodes_[i].parent == r.node) out.push_back({r.t, static_cast<int>(i)});
+      if (r.t->nodes_[i].parent == r.node && r.t->nodes_[i].under.empty()) out.push_back({r.t, static_cast<int>(i)});
     return out;
   }
 
@@ -126,6 +127,17 @@ class TemplateParser {
       const std::string& key = it.key();
       const Json& v = *it;
       if (key == "name" || key == "template") continue;
+      if (key == "under") {
+        const Template::Node* up = parent >= 0 ? &t_.nodes_[static_cast<size_t>(parent)] : nullptr;
+        if (!up || !up->base || up->base->roots_.empty()) {
+          ctx_.Add("under", "only a child of an object that nests a \"template\" can go under one of its objects");
+        } else if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+          ctx_.Add("under", "expected a path of child names \"A/B\", found " + TypeName(v));
+        } else {
+          ResolvePath(*up, v.get<std::string>(), node.under);
+        }
+        continue;
+      }
       if (key == "tag") {
         if (v.is_string()) node.tag = v.get<std::string>();
         else ctx_.Add("tag", "expected a text, found " + TypeName(v));
@@ -141,7 +153,7 @@ class TemplateParser {
       } else if (key == "children" || key == "overrides") {
         // after this object's own keys: children need its index, overrides its nested template
       } else {
-        ctx_.Add(key, "unknown key; an object has name, tag, active, id, transform, components, children, "
+        ctx_.Add(key, "unknown key; an object has name, tag, active, id, transform, components, children, under, "
                       "template and overrides");
       }
     }
@@ -316,6 +328,31 @@ class TemplateParser {
     SortByDeclaration(type, out);
   }
 
+  // Walks `path` from the root of the template that `node` nests; reports a name that is not there.
+  std::optional<NodeRef> ResolvePath(const Template::Node& node, const std::string& path, std::vector<int>& childPath) {
+    NodeRef at{node.base.get(), node.base->roots_[0]};
+    std::string_view rest = path;
+    while (!rest.empty()) {
+      const size_t slash = rest.find('/');
+      const std::string_view part = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+      const auto kids = Children(at);
+      int found = -1;
+      for (size_t k = 0; k < kids.size(); ++k)
+        if (kids[k].t->nodes_[static_cast<size_t>(kids[k].node)].name == part) {
+          found = static_cast<int>(k);
+          break;
+        }
+      if (found < 0) {
+        ctx_.Add("path", "no object " + Quote(part) + " on the path " + Quote(path) + " below the root of " + node.base->file_);
+        return std::nullopt;
+      }
+      childPath.push_back(found);
+      at = kids[static_cast<size_t>(found)];
+    }
+    return at;
+  }
+
   void ParseOverrides(const Json& v, Template::Node& node) {
     if (!v.is_array()) {
       ctx_.Add("overrides", "expected a list of {\"path\": ..., \"type\": ..., \"fields\": {...}}, found " + TypeName(v));
@@ -337,28 +374,10 @@ class TemplateParser {
           continue;
         }
         ov.path = p->get<std::string>();
-        std::string_view rest = ov.path;
-        while (ok && !rest.empty()) {
-          const size_t slash = rest.find('/');
-          const std::string_view part = rest.substr(0, slash);
-          rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-          const auto kids = Children(at);
-          int found = -1;
-          for (size_t k = 0; k < kids.size(); ++k)
-            if (kids[k].t->nodes_[static_cast<size_t>(kids[k].node)].name == part) {
-              found = static_cast<int>(k);
-              break;
-            }
-          if (found < 0) {
-            ctx_.Add("path", "no object " + Quote(part) + " on the path " + Quote(ov.path) + " below the root of " + node.base->file_);
-            ok = false;
-          } else {
-            ov.childPath.push_back(found);
-            at = kids[static_cast<size_t>(found)];
-          }
-        }
+        auto reached = ResolvePath(node, ov.path, ov.childPath);
+        if (!reached) continue;
+        at = *reached;
       }
-      if (!ok) continue;
       for (auto it = o.begin(); it != o.end(); ++it) {
         const std::string& key = it.key();
         if (key == "path" || key == "fields") continue;
@@ -554,23 +573,20 @@ class CheckContext : public ContentContext {
 }  // namespace
 
 std::optional<Json> Template::ReadJson(const std::string& file, std::string& error) {
-  std::ifstream in(Assets::root() / file, std::ios::binary);
-  if (!in) {
+  const std::filesystem::path path = Assets::root() / file;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
     error = "not found under the content root";
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    error = "invalid JSON: " + what;
-    return std::nullopt;
+    return ParseJson(Files::ReadAllText(path));
+  } catch (const JsonError& e) {
+    error = (e.field.empty() ? "" : e.field + ": ") + e.detail;
+  } catch (const FileError& e) {
+    error = e.what();
   }
+  return std::nullopt;
 }
 
 std::shared_ptr<Template> Template::ParseFile(const std::string& file, bool scene, std::string& error) {

@@ -105,6 +105,9 @@ class Template {
     std::vector<ComponentProto> components;
     int firstComponent = 0;  // index of components[0] in the copy's flat component list
     std::vector<Override> overrides;
+    // A child of an object that nests a template may go below one of that template's objects
+    // ("under": "Content/Panel"): child indices from the nested root.
+    std::vector<int> under;
   };
   /// What an id names: an object (component < 0) or one of its components (flat index).
   struct Target {

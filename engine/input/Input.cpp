@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/scene/Runtime.h"
-#include "engine/testing/World.h"
 
 namespace engine {
 
@@ -58,11 +57,6 @@ void Queue(Pending p) {
   EnsureAttached();
   S().queue.push_back(std::move(p));
 }
-
-[[maybe_unused]] const bool g_worldHook = [] {
-  testing::World::SetupHooks().push_back([](testing::World& w) { Input::Attach(w.runtime()); });
-  return true;
-}();
 
 }  // namespace
 

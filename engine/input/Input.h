@@ -10,8 +10,8 @@ class Runtime;
 
 /// Pointer and keyboard state as game code sees it during one frame.
 ///
-/// Feeders (the test fixture, the desktop front end) report events between frames with the
-/// Pointer* and Key* calls. The events wait in a queue until the Deliver stage (step 1) of the
+/// Feeders report events between frames with the Pointer* and Key* calls (the primary pointer
+/// comes through engine::ui::PointerRoute, which keeps presses the UI takes from the game). The events wait in a queue until the Deliver stage (step 1) of the
 /// next frame, which first clears the previous frame's "this frame" flags and then applies them:
 /// so a down, up or key press is seen for exactly one frame, the one after it was fed, whatever
 /// the order of feeding and reading within a frame.

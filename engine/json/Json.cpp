@@ -7,6 +7,12 @@ namespace engine {
 namespace {
 std::string Named(std::string_view source) { return source.empty() ? std::string("<text>") : std::string(source); }
 
+// The text as a whole cannot be read: the message names the source and the place, and the
+// detail alone lets a caller that names the file itself say the rest.
+[[noreturn]] void FailToParse(std::string_view source, const std::string& path, const std::string& detail) {
+  throw JsonError(Named(source) + (path.empty() ? "" : ": " + path) + ": " + detail, path, detail);
+}
+
 // Depth is checked before parsing, so a hostile text never reaches the parser's recursion.
 void CheckDepth(std::string_view text, std::string_view source) {
   int depth = 0;
@@ -25,7 +31,7 @@ void CheckDepth(std::string_view text, std::string_view source) {
       }
     } else if (c == '{' || c == '[') {
       if (++depth > JsonLimits::maxDepth)
-        throw JsonError(Named(source) + ": nested deeper than " + std::to_string(JsonLimits::maxDepth) + " levels");
+        FailToParse(source, "", "nested deeper than " + std::to_string(JsonLimits::maxDepth) + " levels");
     } else if (c == '}' || c == ']') {
       --depth;
     }
@@ -50,6 +56,22 @@ class TreeBuilder {
   bool key(Json::string_t& k) {
     key_ = std::move(k);
     return true;
+  }
+  /// Where the parse stands ("scenes[2].name"), for an error found there.
+  std::string Path() const {
+    std::string out;
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      const Json& parent = frames_[i].value;
+      if (parent.is_array()) {
+        out += "[" + std::to_string(parent.size()) + "]";
+        continue;
+      }
+      const std::string& key = i + 1 < frames_.size() ? frames_[i + 1].key : key_;
+      if (key.empty()) break;
+      if (!out.empty()) out += '.';
+      out += key;
+    }
+    return out;
   }
   bool start_object(std::size_t) {
     frames_.push_back({Json(Json::value_t::object), std::move(key_), members_.size()});
@@ -107,20 +129,22 @@ class TreeBuilder {
 
 Json ParseJson(std::string_view text, std::string_view source) {
   if (text.size() > JsonLimits::maxBytes)
-    throw JsonError(Named(source) + ": text of " + std::to_string(text.size()) + " bytes is over the limit of " +
-                    std::to_string(JsonLimits::maxBytes));
+    FailToParse(source, "", "text of " + std::to_string(text.size()) + " bytes is over the limit of " +
+                                std::to_string(JsonLimits::maxBytes));
   CheckDepth(text, source);
+  Json root;
+  TreeBuilder builder(root);
   try {
-    Json root;
-    TreeBuilder builder(root);
     Json::sax_parse(text.begin(), text.end(), &builder);
-    return root;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Every failure of the library (a number too big for a double as much as bad syntax) is a
+    // parse error of this text, at the place the parse had reached.
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " prefix.
     if (auto at = what.find("] "); what.rfind("[json.exception", 0) == 0 && at != std::string::npos) what.erase(0, at + 2);
-    throw JsonError(Named(source) + ": not valid JSON: " + what);
+    FailToParse(source, builder.Path(), "not valid JSON: " + what);
   }
+  return root;
 }
 
 std::string DumpJson(const Json& value) {

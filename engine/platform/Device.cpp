@@ -25,6 +25,8 @@ struct State {
   std::optional<std::string> deviceId;
   fs::path idFolder;  // where the cached id below came from
   std::string cachedId;
+  bool idStored = false;  // cachedId is in its file
+  fs::path keptAside;  // where the unusable identifier file found with it was kept
   std::optional<SystemLanguage> language;
   int width = 1280, height = 720;
   std::vector<std::string> opened;
@@ -67,6 +69,16 @@ const Code kCodes[] = {
     {"vi", SystemLanguage::Vietnamese}, {"hi", SystemLanguage::Hindi},
 };
 
+std::string NewId() {
+  static const char* hex = "0123456789abcdef";
+  std::string id;
+  for (uint8_t b : Crypto::RandomBytes(16)) {
+    id += hex[b >> 4];
+    id += hex[b & 15];
+  }
+  return id;
+}
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,29 +91,53 @@ bool PlausibleId(const std::string& id) {
   return std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
-std::string LoadOrMakeId(const fs::path& folder) {
-  fs::path file = folder / Device::kDeviceIdFile;
-  if (Files::Exists(file)) {
-    try {
-      std::string id = Files::ReadAllText(file);
-      while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
-      if (PlausibleId(id)) return id;
-      Log::Error("device identifier file \"" + file.string() + "\" is damaged; making a new identifier");
-    } catch (const std::exception& e) {
-      Log::Error(std::string("device identifier not readable: ") + e.what() + "; making a new identifier");
-    }
+// The first free name beside `file` for keeping it aside: an older one may hold another key.
+fs::path AsideName(const fs::path& file) {
+  fs::path aside = file;
+  aside += ".unreadable";
+  for (int n = 2; Files::Exists(aside) && n < 100; ++n) {
+    aside = file;
+    aside += ".unreadable." + std::to_string(n);
   }
-  static const char* hex = "0123456789abcdef";
-  std::string id;
-  for (uint8_t b : Crypto::RandomBytes(16)) {
-    id += hex[b >> 4];
-    id += hex[b & 15];
-  }
+  return aside;
+}
+
+// Saves are written with the identifier: one that is not stored would leave them unreadable at
+// the next start, so storing is tried again until it works.
+// Empty when stored, else why not.
+std::string StoreId(const fs::path& file, const std::string& id) {
   try {
     Files::WriteAllText(file, id + "\n");
+    return {};
   } catch (const std::exception& e) {
-    Log::Error(std::string("device identifier not stored, it will change at the next start: ") + e.what());
+    return e.what();
   }
+}
+
+std::string LoadOrMakeId(const fs::path& folder, fs::path& keptAside) {
+  fs::path file = folder / Device::kDeviceIdFile;
+  keptAside.clear();
+  if (Files::Exists(file)) {
+    try {
+      return Device::ReadIdentifierFile(file);
+    } catch (const std::exception& e) {
+      // Saves written with the old identifier open only with it: it is kept before a new one is
+      // made, and if it cannot be kept the new one is not stored over it.
+      try {
+        keptAside = AsideName(file);
+        Files::MoveAside(file, keptAside);
+        Log::Error(std::string(e.what()) + "; it was kept as \"" + keptAside.string() + "\", making a new identifier");
+      } catch (const std::exception& moveError) {
+        keptAside.clear();
+        Log::Error(std::string(e.what()) + "; it could not be kept aside (" + moveError.what() +
+                   "), so a new identifier is used for this run only");
+        return NewId();
+      }
+    }
+  }
+  std::string id = NewId();
+  if (std::string why = StoreId(file, id); !why.empty())
+    Log::Error("device identifier not stored (" + why + "); it is stored before the next use that can");
   return id;
 }
 
@@ -123,10 +159,30 @@ std::string Device::deviceUniqueIdentifier() {
   if (s.deviceId) return *s.deviceId;
   fs::path folder = Paths::persistentDataPath();
   if (s.cachedId.empty() || s.idFolder != folder) {
-    s.cachedId = LoadOrMakeId(folder);
+    s.cachedId = LoadOrMakeId(folder, s.keptAside);
     s.idFolder = folder;
+    s.idStored = Files::Exists(folder / kDeviceIdFile);
+  } else if (!s.idStored && !Files::Exists(folder / kDeviceIdFile)) {
+    s.idStored = StoreId(folder / kDeviceIdFile, s.cachedId).empty();
   }
   return s.cachedId;
+}
+
+std::string Device::ReadIdentifierFile(const fs::path& file) {
+  std::string id = Files::ReadAllText(file);
+  // An editor's newline or a stray tab around it is not part of the identifier.
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!id.empty() && space(id.back())) id.pop_back();
+  id.erase(id.begin(), std::find_if_not(id.begin(), id.end(), space));
+  if (!PlausibleId(id))
+    throw std::runtime_error("device identifier file \"" + file.string() +
+                             "\" is damaged (not 1 to 128 printable characters without spaces)");
+  return id;
+}
+
+std::filesystem::path Device::replacedIdentifierFile() {
+  auto& s = S();
+  return !s.deviceId && s.idFolder == Paths::persistentDataPath() ? s.keptAside : fs::path();
 }
 
 void Device::SetDeviceId(std::string id) { S().deviceId = std::move(id); }
@@ -195,6 +251,11 @@ bool Device::OpenURL(const std::string& url) {
   }
   S().opened.push_back(url);
   if (!S().launch) return true;
+  // A desktop has no market app; xdg-open is given web links only.
+  if (Lower(url.substr(0, std::min<size_t>(url.size(), 10))).rfind("market://", 0) == 0) {
+    Log::Info("market link \"" + url + "\" recorded, not opened: no market app on this system");
+    return true;
+  }
   // The opener gets the link as its one argument: no shell sees it.
   std::string arg = url;
   char program[] = "xdg-open";

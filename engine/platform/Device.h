@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +24,15 @@ class Device {
  public:
   /// A stable identifier of this installation: made once from the OS random generator and kept
   /// as "device-id" in the persistent data folder, unless set (--device-id, tests).
+  /// One that cannot be used is kept aside as "device-id.unreadable" before a new one is made.
   static std::string deviceUniqueIdentifier();
+  /// The identifier stored in `file`, surrounding white space left out. Only reads; throws
+  /// (FileError, std::runtime_error) when there is none that can be used.
+  static std::string ReadIdentifierFile(const std::filesystem::path& file);
+  /// Where deviceUniqueIdentifier kept an unusable identifier file aside in the current data
+  /// folder before making a new identifier; empty when it did not. Saves written before open
+  /// with the identifier in it.
+  static std::filesystem::path replacedIdentifierFile();
   static void SetDeviceId(std::string id);
   static void ClearDeviceId();
 

@@ -26,14 +26,10 @@ void FsyncFolder(const fs::path& folder) {
 
 template <class Out>
 Out ReadWhole(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("read", path, errno);
+  int fd = Files::OpenForReading(path);
   Out out;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    Fail("read", path, EISDIR);
-  }
+  ::fstat(fd, &st);
   if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char chunk[kBufferSize];
   for (;;) {
@@ -120,6 +116,25 @@ void AtomicFile::Abort() {
   ::close(fd_);
   fd_ = -1;
   ::unlink(temp_.c_str());
+}
+
+int Files::OpenForReading(const fs::path& path) {
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail("read", path, errno);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail("read", path, err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) Fail("read", path, EISDIR);
+    throw FileError("cannot read \"" + path.string() + "\": not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 bool Files::Exists(const fs::path& path) {

@@ -52,7 +52,10 @@ class Files {
   static bool Delete(const std::filesystem::path& path);
   static std::filesystem::path Join(const std::filesystem::path& a, const std::filesystem::path& b) { return a / b; }
 
-  /// The file as UTF-8 text; a leading byte-order mark is skipped.
+  /// A descriptor for reading `path`, which must be a regular file: a pipe, device or folder in
+  /// its place is an unreadable file (FileError), never a read that waits. The caller closes it.
+  static int OpenForReading(const std::filesystem::path& path);
+  /// The file as UTF-8 text; a leading byte-order mark is skipped. Regular files only.
   static std::string ReadAllText(const std::filesystem::path& path);
   static std::vector<uint8_t> ReadAllBytes(const std::filesystem::path& path);
   /// Writes the text as it stands (no byte-order mark), replacing the file atomically.

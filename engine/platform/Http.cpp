@@ -17,6 +17,7 @@ struct HttpJob {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::string body;  // the request body: curl reads it in place
+  std::string where;  // the URL without its query, for the log
   int64_t maxBody = 0;
   bool tooLarge = false;
   bool local = false;
@@ -55,6 +56,23 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 bool IsLocal(std::string_view url) {
   return url.size() >= 7 && curl_strnequal(url.data(), "file://", 7);
+}
+
+// Why a file URL cannot be read without blocking (a named pipe waits for a writer for ever):
+// only regular files are read. Empty when it can be tried; a missing file is left to curl.
+std::string LocalFileProblem(CURL* easy, const std::string& url) {
+  std::string rest = url.substr(7);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+  int length = 0;
+  char* raw = curl_easy_unescape(easy, rest.c_str(), static_cast<int>(rest.size()), &length);
+  if (!raw) return {};
+  const std::filesystem::path path(std::string(raw, static_cast<size_t>(length)));
+  curl_free(raw);
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
+  return "\"" + path.string() + "\" is not a regular file";
 }
 
 // Settings shared by the asynchronous and the blocking paths.
@@ -235,7 +253,11 @@ HttpTransfer Http::Start(HttpRequest request, Ref<Component> owner, std::functio
   SetBody(easy, *job, request.method);
   for (auto& h : request.headers) job->headers = curl_slist_append(job->headers, h.c_str());
   if (job->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) == CURLM_OK) {
+  job->where = url.substr(0, url.find('?'));
+  if (std::string problem = job->local ? LocalFileProblem(easy, url) : std::string(); !problem.empty()) {
+    job->response.connectionFailed = true;
+    job->response.error = problem;
+  } else if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) == CURLM_OK) {
     job->attached = true;
   } else {
     // Delivered as a failure at the next pump, like any other.
@@ -281,7 +303,10 @@ void Http::Pump() {
 
   // Callbacks may start or cancel transfers: those wait for the next pump.
   for (auto& job : finished) {
-    if (job->cancelled || job->OwnerGone() || !job->callback) continue;
+    if (job->cancelled || job->OwnerGone()) continue;
+    // The callback learns only that it failed; the reason goes to the log, once.
+    if (job->response.connectionFailed) Log::Warning("request to " + job->where + " failed: " + job->response.error);
+    if (!job->callback) continue;
     job->cancelled = true;  // delivered: reads as finished
     try {
       job->callback(job->response);

@@ -1,6 +1,8 @@
 #include "engine/platform/Prefs.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -32,33 +34,49 @@ PrefsStore::~PrefsStore() {
   }
 }
 
+namespace {
+// JSON has no NaN or infinity; these stand for them, so every float reads back as it was set.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kMinusInfinity = "-Infinity";
+
+Json FloatValue(float f) {
+  if (std::isnan(f)) return kNaN;
+  if (std::isinf(f)) return f > 0 ? kInfinity : kMinusInfinity;
+  return Codec<float>::Write(f);
+}
+
+// The value of one entry ({"type": value}); throws with the reason when it is not one.
+std::variant<int, float, std::string> EntryValue(const Json& entry) {
+  if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("expected {\"type\": value}");
+  const std::string& type = entry.begin().key();
+  const Json& v = entry.begin().value();
+  if (type == kInt && v.is_number_integer()) {
+    int64_t i = v.get<int64_t>();
+    if (i < INT32_MIN || i > INT32_MAX) throw std::runtime_error("integer out of range");
+    return static_cast<int>(i);
+  }
+  if (type == kFloat && v.is_number()) return static_cast<float>(v.get<double>());
+  if (type == kFloat && v.is_string()) {
+    const auto& name = v.get_ref<const std::string&>();
+    if (name == kNaN) return std::numeric_limits<float>::quiet_NaN();
+    if (name == kInfinity) return std::numeric_limits<float>::infinity();
+    if (name == kMinusInfinity) return -std::numeric_limits<float>::infinity();
+  }
+  if (type == kString && v.is_string()) return v.get<std::string>();
+  throw std::runtime_error("unknown type or value " + DumpJson(entry));
+}
+}  // namespace
+
 void PrefsStore::Load() {
   values_.clear();
+  unread_.clear();
   dirty_ = false;
   if (!Files::Exists(file_)) return;
+  Json doc;
   try {
-    std::string text = Files::ReadAllText(file_);
-    Json doc = ParseJson(text, file_.string());
+    doc = ParseJson(Files::ReadAllText(file_), file_.string());
     if (!doc.is_object()) throw std::runtime_error("expected an object of keys");
-    std::map<std::string, Value, std::less<>> loaded;
-    for (auto& [key, entry] : doc.items()) {
-      if (!entry.is_object() || entry.size() != 1) throw std::runtime_error("key \"" + key + "\": expected {\"type\": value}");
-      auto first = entry.begin();
-      const std::string& type = first.key();
-      const Json& v = first.value();
-      if (type == kInt && v.is_number_integer()) {
-        int64_t i = v.get<int64_t>();
-        if (i < INT32_MIN || i > INT32_MAX) throw std::runtime_error("key \"" + key + "\": integer out of range");
-        loaded[key] = static_cast<int>(i);
-      } else if (type == kFloat && v.is_number()) {
-        loaded[key] = static_cast<float>(v.get<double>());
-      } else if (type == kString && v.is_string()) {
-        loaded[key] = v.get<std::string>();
-      } else {
-        throw std::runtime_error("key \"" + key + "\": unknown type or value");
-      }
-    }
-    values_ = std::move(loaded);
   } catch (const std::exception& e) {
     fs::path aside = file_;
     aside += ".unreadable";
@@ -70,15 +88,28 @@ void PrefsStore::Load() {
     }
     Log::Error("preferences file \"" + file_.string() + "\" cannot be read (" + e.what() +
                "); starting with empty preferences" + kept);
+    return;
+  }
+  // One entry that does not read costs only itself; it is written back as it was, so a newer
+  // version that knows it still finds it.
+  for (auto& [key, entry] : doc.items()) {
+    try {
+      values_[key] = EntryValue(entry);
+    } catch (const std::exception& e) {
+      Log::Error("preferences file \"" + file_.string() + "\": key \"" + key + "\" cannot be read (" + e.what() +
+                 "); it is left out, the other preferences stay");
+      unread_[key] = entry;
+    }
   }
 }
 
 void PrefsStore::Save() {
   if (!dirty_) return;
   Json doc = Json::object();
+  for (auto& [key, entry] : unread_) doc[key] = entry;
   for (auto& [key, value] : values_) {
     if (auto* i = std::get_if<int>(&value)) doc[key] = {{kInt, *i}};
-    else if (auto* f = std::get_if<float>(&value)) doc[key] = {{kFloat, Codec<float>::Write(*f)}};
+    else if (auto* f = std::get_if<float>(&value)) doc[key] = {{kFloat, FloatValue(*f)}};
     else doc[key] = {{kString, std::get<std::string>(value)}};
   }
   fs::create_directories(file_.parent_path());
@@ -86,17 +117,32 @@ void PrefsStore::Save() {
   dirty_ = false;
 }
 
+bool PrefsStore::SaveOrKeep() {
+  try {
+    Save();
+    failing_ = false;
+    return true;
+  } catch (const std::exception& e) {
+    if (!failing_) Log::Error(std::string("preferences not saved, kept for the next save: ") + e.what());
+    failing_ = true;
+    return false;
+  }
+}
+
 void PrefsStore::SetInt(const std::string& key, int value) {
+  unread_.erase(key);
   values_[key] = value;
   dirty_ = true;
 }
 
 void PrefsStore::SetFloat(const std::string& key, float value) {
+  unread_.erase(key);
   values_[key] = value;
   dirty_ = true;
 }
 
 void PrefsStore::SetString(const std::string& key, const std::string& value) {
+  unread_.erase(key);
   values_[key] = value;
   dirty_ = true;
 }
@@ -125,12 +171,13 @@ std::string PrefsStore::GetString(const std::string& key, const std::string& def
 bool PrefsStore::HasKey(const std::string& key) const { return values_.contains(key); }
 
 void PrefsStore::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) dirty_ = true;
+  if (values_.erase(key) + unread_.erase(key)) dirty_ = true;
 }
 
 void PrefsStore::DeleteAll() {
-  if (values_.empty()) return;
+  if (values_.empty() && unread_.empty()) return;
   values_.clear();
+  unread_.clear();
   dirty_ = true;
 }
 

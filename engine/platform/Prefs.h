@@ -5,12 +5,16 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 /// A key-value store of ints, floats and strings kept in one file, "prefs.json", replaced
 /// atomically on Save. Reading a key under another type than it was written with gives the
 /// default. A file that cannot be read is logged once, kept aside as "prefs.json.unreadable",
-/// and the store starts empty. Unsaved values are saved when the store goes (normal shutdown).
+/// and the store starts empty; a single entry that cannot be read is logged and left out (and
+/// written back unchanged), the others stay. Non-finite floats are kept as "NaN", "Infinity"
+/// and "-Infinity". Unsaved values are saved when the store goes (normal shutdown).
 class PrefsStore {
  public:
   /// Bound to `folder`; loads its file there at once unless `load` is false.
@@ -30,6 +34,9 @@ class PrefsStore {
   void DeleteAll();
   /// Writes the file if anything changed since the last save. Throws FileError when it cannot.
   void Save();
+  /// Save for a caller that goes on either way: a failure is logged (once until a save works
+  /// again) and the values stay in memory, unsaved, for the next save. Returns whether it wrote.
+  bool SaveOrKeep();
   /// Forgets unsaved changes (they are not written when the store goes).
   void Discard() { dirty_ = false; }
 
@@ -41,7 +48,9 @@ class PrefsStore {
   using Value = std::variant<int, float, std::string>;
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
+  std::map<std::string, nlohmann::ordered_json, std::less<>> unread_;  // entries of the file that did not read, kept as they were
   bool dirty_ = false;
+  bool failing_ = false;
 };
 
 /// The game's preference store: a PrefsStore in the persistent data folder, opened on first use.
@@ -60,6 +69,8 @@ class Prefs {
   static void DeleteAll() { Store().DeleteAll(); }
   /// Flushes to disk.
   static void Save() { Store().Save(); }
+  /// Flushes to disk, or logs and keeps the values for the next save (PrefsStore::SaveOrKeep).
+  static bool SaveOrKeep() { return Store().SaveOrKeep(); }
 
   static PrefsStore& Store();
   /// Replaces the store with an empty one bound to `folder` (tests, a changed data folder).

@@ -34,7 +34,13 @@ void Component::SetEnabled(bool value) {
   } else if (!value && live_) {
     live_ = false;
     OnDisable();
+    EndSubscriptions();
   }
+}
+
+void Component::EndSubscriptions() {
+  std::vector<Subscription> ending;
+  ending.swap(subscriptions_);  // ending one may run code that subscribes anew
 }
 
 CoroutineHandle Component::StartCoroutine(Coroutine routine) {

@@ -3,9 +3,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Object.h"
+#include "engine/base/Subscription.h"
 #include "engine/reflect/Type.h"
 #include "engine/scene/Coroutine.h"
 
@@ -56,6 +58,22 @@ class Component : public Object {
   void CancelInvoke(std::string_view method);
   bool IsInvoking(std::string_view method) const;
 
+  /// Subscribes `method` of this component to `event` until the component is next disabled or
+  /// destroyed (so subscribe in OnEnable); a raise never reaches a destroyed component. `holder`
+  /// is the object whose member `event` is, when it is not a static one.
+  template <class C, class... Args>
+  void Subscribe(Event<Args...>& event, void (C::*method)(Args...), const Object* holder = nullptr) {
+    C* self = static_cast<C*>(this);
+    Subscribe(event, [self, method](Args... args) { (self->*method)(args...); }, holder);
+  }
+  template <class... Args>
+  void Subscribe(Event<Args...>& event, std::type_identity_t<std::function<void(Args...)>> fn,
+                 const Object* holder = nullptr) {
+    subscriptions_.emplace_back(event, event.AddOwned(std::move(fn), *this), holder);
+  }
+  /// Ends every subscription made through Subscribe (the engine does it on disabling).
+  void EndSubscriptions();
+
   /// Calls operation `name` on every component of this object and its ancestors that has it.
   void SendMessageUpwards(std::string_view name, const OpArg& arg = {}) const;
 
@@ -89,6 +107,7 @@ class Component : public Object {
   long updateIndex_[3] = {-1, -1, -1};  // slots in the runtime's fixed, update and late lists
   int routines_ = 0;       // started routines not yet purged
   int timers_ = 0;         // timers not yet purged
+  std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace engine

@@ -84,6 +84,7 @@ void GameObject::Deactivate() {
     if (c->live_) {
       c->live_ = false;
       Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+      c->EndSubscriptions();
     }
     rt->StopCoroutinesOf(c);
   }

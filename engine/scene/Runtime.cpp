@@ -341,6 +341,7 @@ void Runtime::DestroyComponentNow(Component* c, bool removeFromOwner) {
     c->live_ = false;
     Guarded(c, "OnDisable", [c] { c->OnDisable(); });
   }
+  c->EndSubscriptions();
   StopCoroutinesOf(c);
   // Timers go now, not at the next pass: that pass must never see a deleted owner.
   if (c->timers_) {
@@ -397,6 +398,7 @@ void Runtime::DestroyObjectNow(GameObject* root) {
           c->live_ = false;
           ran = true;
           Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+          c->EndSubscriptions();
         }
       }
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/platform/Http.h"
+#include "engine/testing/Setup.h"
 
 namespace engine::testing {
 
@@ -16,23 +17,21 @@ std::map<const World*, std::shared_ptr<ScriptedActivity>>& Activities() {
   return activities;
 }
 
-// Every World gets a fresh scripted activity, so framework tests see exactly the calls they made.
-const bool g_installed = [] {
-  World::SetupHooks().push_back([](World& world) {
-    auto activity = std::make_shared<ScriptedActivity>();
-    Activities()[&world] = activity;
-    ActivityBridge::ClearMessages();
-    ActivityBridge::SetCurrent(activity);
-  });
-  World::TeardownHooks().push_back([](World& world) {
-    ActivityBridge::SetCurrent(nullptr);
-    ActivityBridge::ClearMessages();
-    Activities().erase(&world);
-  });
-  return true;
-}();
-
 }  // namespace
+
+// Every World gets a fresh scripted activity, so framework tests see exactly the calls they made.
+void SetUpActivity(World& world) {
+  auto activity = std::make_shared<ScriptedActivity>();
+  Activities()[&world] = activity;
+  ActivityBridge::ClearMessages();
+  ActivityBridge::SetCurrent(activity);
+}
+
+void TearDownActivity(World& world) {
+  ActivityBridge::SetCurrent(nullptr);
+  ActivityBridge::ClearMessages();
+  Activities().erase(&world);
+}
 
 ScriptedActivity& Activity(World& world) {
   auto it = Activities().find(&world);

@@ -3,12 +3,11 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "engine/testing/World.h"
+#include "engine/testing/Setup.h"
 
 namespace engine::testing {
 
-namespace {
-void SetUp(World& world) {
+void SetUpPlatform(World& world) {
   Paths::SetPersistentDataPath(world.dataDir());
   Paths::SetContentRoot(world.contentDir());
   Paths::SetStreamingAssetsPath(world.contentDir() / "streaming");
@@ -19,18 +18,11 @@ void SetUp(World& world) {
   Device::SetLaunchUrls(false);
 }
 
-void TearDown(World&) {
+void TearDownPlatform(World&) {
   // Unsaved test preferences are dropped, never written to the real data folder.
   Prefs::Reset();
   Device::Reset();
   Paths::Reset();
 }
-
-const bool kHooked = [] {
-  World::SetupHooks().push_back(SetUp);
-  World::TeardownHooks().push_back(TearDown);
-  return true;
-}();
-}  // namespace
 
 }  // namespace engine::testing

@@ -5,6 +5,9 @@
 
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/content/Assets.h"
+#include "engine/testing/Setup.h"
+#include "engine/ui/PointerRoute.h"
 
 namespace engine::testing {
 
@@ -33,13 +36,23 @@ World::World(uint64_t seed, float frameStep) : frameStep_(frameStep) {
   Time::Reset();
   Time::fixedDeltaTime = 0.02f;
   Random::Seed(seed);
+  for (auto& hook : TeardownHooks()) hook(*this);  // whatever an earlier test left behind
   runtime_ = std::make_unique<Runtime>();
+  Assets::SetRoot(contentDir_);
+  SetUpPlatform(*this);
+  SetUpActivity(*this);
+  ui::PointerRoute::Attach(*runtime_);
   for (auto& hook : SetupHooks()) hook(*this);
 }
 
 World::~World() {
+  // Before the objects go (handlers of the test's own may capture its members) and after.
+  for (auto& hook : TeardownHooks()) hook(*this);
   runtime_.reset();
   for (auto& hook : TeardownHooks()) hook(*this);
+  TearDownActivity(*this);
+  TearDownPlatform(*this);
+  Assets::ClearCache();
   Log::SetSink(std::move(previousSink_));
   std::error_code ec;
   fs::remove_all(root_, ec);

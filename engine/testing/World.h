@@ -40,7 +40,9 @@ class World {
   int CountLog(LogLevel level, std::string_view part = {}) const;
   void ClearLog() { log_.clear(); }
 
-  /// Hooks that later facilities (paths, assets) add so that every World sets them up alike.
+  /// Steps that the test libraries of higher layers add (the framework's static events and
+  /// singletons), so that every World starts and ends alike. Teardown steps also run before a
+  /// World is set up, in case an earlier runtime left something behind.
   static std::vector<std::function<void(World&)>>& SetupHooks();
   static std::vector<std::function<void(World&)>>& TeardownHooks();
 

@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Runtime.h"
-#include "engine/testing/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Slider.h"
@@ -18,7 +17,6 @@ namespace {
 struct PointerState {
   Ref<Component> pressed;  // the button or slider that took the press
   glm::vec2 last{0.f};
-  bool bridged = false;
   std::vector<Element> scratch;
 };
 
@@ -72,11 +70,6 @@ GameObject* FindByPath(std::string_view path) {
       if (Transform* t = go->transform()->Find(rest); t && t->gameObject()->activeInHierarchy()) return t->gameObject();
   return nullptr;
 }
-
-[[maybe_unused]] const bool g_worldHook = [] {
-  testing::World::SetupHooks().push_back([](testing::World& w) { AttachPointerInput(w.runtime()); });
-  return true;
-}();
 
 }  // namespace
 
@@ -149,20 +142,6 @@ bool ClickButton(std::string_view path) {
   return ClickButton(button);
 }
 
-void AttachPointerInput(Runtime& runtime) {
-  Input::Attach(runtime);
-  PointerState& s = runtime.Facility<PointerState>();
-  if (s.bridged) return;
-  s.bridged = true;
-  // Registered after Input's own step, so it sees this frame's events.
-  runtime.AddStage(FrameStage::Deliver, [] {
-    PointerState* st = State();
-    if (!st) return;
-    const glm::vec2 at = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) PointerDown(at);
-    else if (Input::GetMouseButton(0) && at != st->last) PointerMove(at);
-    if (Input::GetMouseButtonUp(0)) PointerUp(at);
-  });
-}
+Component* HandlerAt(glm::vec2 screenPoint) { return HandlerOf(Raycast(screenPoint)); }
 
 }  // namespace engine::ui

@@ -4,17 +4,14 @@
 // with raycastTarget, or a button or slider) among those whose canvas groups block raycasts;
 // the first enabled button or slider on that object or above it handles the press. A button
 // under a group that does not block is passed through; one under a non-interactable group (or
-// not interactable itself) swallows the click without running it.
+// not interactable itself) swallows the click without running it. These calls reach the UI alone
+// and at once; presses fed for a frame, which the game may see too, go through PointerRoute.
 #include <string_view>
 
 #include <glm/glm.hpp>
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-
-namespace engine {
-class Runtime;
-}
 
 namespace engine::ui {
 
@@ -36,9 +33,8 @@ bool ClickButton(Button* button);
 /// from any active object ("WinCanvas/Content/Next").
 bool ClickButton(std::string_view path);
 
-/// Lets engine::Input (fed by the front end) reach the UI: presses, drags and releases of the
-/// primary button are dispatched in the Deliver step, after Input has taken its events. Every
-/// test World does this; the front end calls it once for its runtime.
-void AttachPointerInput(Runtime& runtime);
+/// The button or slider that a press at `screenPoint` would reach now, or null. A press that
+/// finds one belongs to the UI (see PointerRoute), even when it is not interactable.
+Component* HandlerAt(glm::vec2 screenPoint);
 
 }  // namespace engine::ui

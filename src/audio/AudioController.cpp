@@ -20,8 +20,8 @@ KV_DESCRIBE(AudioController, "Kelvora.Audio.AudioController", engine::Component)
 }
 
 void AudioController::OnEnable() {
-  if ((subscribedMusic_ = musicSlider)) musicSlider->valueChanged.Add(this, &AudioController::OnMusicChanged);
-  if ((subscribedSfx_ = sfxSlider)) sfxSlider->valueChanged.Add(this, &AudioController::OnSFXChanged);
+  if (musicSlider) Subscribe(musicSlider->valueChanged, &AudioController::OnMusicChanged, musicSlider.get());
+  if (sfxSlider) Subscribe(sfxSlider->valueChanged, &AudioController::OnSFXChanged, sfxSlider.get());
   if (AudioManager* manager = AudioManager::instance()) {
     if (musicSlider) musicSlider->SetValue(manager->musicValue);
     if (sfxSlider) sfxSlider->SetValue(manager->sfxValue);
@@ -31,12 +31,6 @@ void AudioController::OnEnable() {
   RefreshSFXIcon();
 }
 
-void AudioController::OnDisable() {
-  if (subscribedMusic_) subscribedMusic_->valueChanged.Remove(this, &AudioController::OnMusicChanged);
-  if (subscribedSfx_) subscribedSfx_->valueChanged.Remove(this, &AudioController::OnSFXChanged);
-  subscribedMusic_.reset();
-  subscribedSfx_.reset();
-}
 
 void AudioController::ToggleMusic() {
   if (!musicSlider) return;

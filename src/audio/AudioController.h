@@ -31,14 +31,10 @@ class AudioController : public engine::Component {
   void OnSFXChanged(float value);
 
   void OnEnable() override;
-  void OnDisable() override;
 
  private:
   void RefreshMusicIcon();
   void RefreshSFXIcon();
-  // What the handlers are subscribed to, so that a slider swapped meanwhile is still left cleanly.
-  engine::Ref<engine::ui::Slider> subscribedMusic_;
-  engine::Ref<engine::ui::Slider> subscribedSfx_;
 };
 
 }  // namespace Kelvora::Audio

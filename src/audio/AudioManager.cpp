@@ -32,14 +32,14 @@ void AudioManager::UpdateMusicVol(float value) {
   musicValue = value;
   SetLevel(musicMixerParameter, value);
   engine::Prefs::SetFloat(musicPrefsKey, value);
-  engine::Prefs::Save();
+  engine::Prefs::SaveOrKeep();
 }
 
 void AudioManager::UpdateSFXVol(float value) {
   sfxValue = value;
   SetLevel(sfxMixerParameter, value);
   engine::Prefs::SetFloat(sfxPrefsKey, value);
-  engine::Prefs::Save();
+  engine::Prefs::SaveOrKeep();
 }
 
 void AudioManager::MuteMusic(bool mute) {

@@ -111,7 +111,6 @@ class KelvoManager : public Utils::Singleton<KelvoManager> {
   void OnCreate() override;
   void OnEnable() override;
   void OnStart() override;
-  void OnDisable() override;
 
   // Event handlers.
   void OnCategorySelected(int index) { category_ = index; }

@@ -10,17 +10,17 @@ KV_DESCRIBE(PlayerPrefsManager, "Kelvora.Utils.PlayerPrefsManager", engine::Comp
 
 void PlayerPrefsManager::SetInt(const std::string& key, int value) {
   Prefs::SetInt(key, value);
-  Prefs::Save();
+  Prefs::SaveOrKeep();
 }
 
 void PlayerPrefsManager::SetString(const std::string& key, const std::string& value) {
   Prefs::SetString(key, value);
-  Prefs::Save();
+  Prefs::SaveOrKeep();
 }
 
 void PlayerPrefsManager::SetFloat(const std::string& key, float value) {
   Prefs::SetFloat(key, value);
-  Prefs::Save();
+  Prefs::SaveOrKeep();
 }
 
 int PlayerPrefsManager::GetInt(const std::string& key, int defaultValue) const { return Prefs::GetInt(key, defaultValue); }

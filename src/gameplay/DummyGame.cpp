@@ -32,13 +32,8 @@ KV_DESCRIBE(DummyMain, "Kelvora.DummyMain", engine::Component) {
 void DummyGame::OnStart() { setupStage(); }
 
 void DummyGame::OnEnable() {
-  GameEvent::RestartLevel.Add(this, &DummyGame::OnRestartLevel);
-  GameEvent::ForwardLevel.Add(this, &DummyGame::OnForwardLevel);
-}
-
-void DummyGame::OnDisable() {
-  GameEvent::RestartLevel.Remove(this, &DummyGame::OnRestartLevel);
-  GameEvent::ForwardLevel.Remove(this, &DummyGame::OnForwardLevel);
+  Subscribe(GameEvent::RestartLevel, &DummyGame::OnRestartLevel);
+  Subscribe(GameEvent::ForwardLevel, &DummyGame::OnForwardLevel);
 }
 
 void DummyGame::setupStage() {
@@ -97,9 +92,7 @@ void DummyGame::HideNative() {}
 
 void DummyGame::ShowToast() { GameEvent::ToastPoped.Invoke("这是一个TOAST."); }
 
-void DummyMain::OnEnable() { GameEvent::GameStarted.Add(this, &DummyMain::OnGameStarted); }
-
-void DummyMain::OnDisable() { GameEvent::GameStarted.Remove(this, &DummyMain::OnGameStarted); }
+void DummyMain::OnEnable() { Subscribe(GameEvent::GameStarted, &DummyMain::OnGameStarted); }
 
 void DummyMain::OnGameStarted() { EnterGame(); }
 

@@ -14,7 +14,6 @@ class DummyGame : public engine::Component {
 
   void OnStart() override;
   void OnEnable() override;
-  void OnDisable() override;
   virtual void OnRestartLevel();
   virtual void OnForwardLevel();
   /// Copies the template of the current category and level under `levelRoot`.

@@ -9,7 +9,6 @@ class DummyMain : public engine::Component {
  public:
   void OnStart() override {}
   void OnEnable() override;
-  void OnDisable() override;
   virtual void OnGameStarted();
 
  private:

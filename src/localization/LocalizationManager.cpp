@@ -1,6 +1,7 @@
 #include "localization/LocalizationManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/content/Check.h"
 #include "engine/json/Json.h"
 #include "engine/platform/Device.h"
 #include "localization/LocalizationData.h"
@@ -31,27 +32,36 @@ std::string LocalizationManager::GetLocalizedValue(const std::string& key) const
   return it == localizedText.end() ? key : it->second;
 }
 
+std::map<std::string, std::string, std::less<>> LocalizationManager::ReadTable(std::string_view text, const std::string& source) {
+  engine::Json j = engine::ParseJson(text, source);
+  if (!j.is_object() || !j.contains("items") || !j["items"].is_array())
+    throw engine::ReadError(source + ": expected {\"items\": [{\"key\": \"...\", \"value\": \"...\"}, ...]}");
+  LocalizationData data;
+  engine::ReadContext ctx;
+  ctx.source = source;
+  engine::Codec<LocalizationData>::Read(data, j, ctx);
+  std::map<std::string, std::string, std::less<>> table;
+  for (auto& item : data.items)
+    if (!table.emplace(item.key, item.value).second)
+      throw engine::ReadError(source + ": the key \"" + item.key + "\" is there twice; keep one of them");
+  return table;
+}
+
 void LocalizationManager::OnStart() {
   const auto& asset = isChinese() ? localizationChineseSimplified : localizationOthers;
   if (!asset) return;
   const std::string source = "localization table \"" + asset->name + "\"";
   try {
-    engine::Json j = engine::ParseJson(asset->text, source);
-    if (!j.is_object() || !j.contains("items") || !j["items"].is_array())
-      throw engine::ReadError(source + ": expected {\"items\": [{\"key\": \"...\", \"value\": \"...\"}, ...]}");
-    LocalizationData data;
-    engine::ReadContext ctx;
-    ctx.source = source;
-    engine::Codec<LocalizationData>::Read(data, j, ctx);
-    std::map<std::string, std::string, std::less<>> table;
-    for (auto& item : data.items)
-      if (!table.emplace(item.key, item.value).second)
-        throw engine::ReadError(source + ": the key \"" + item.key + "\" is there twice; keep one of them");
-    localizedText = std::move(table);
+    localizedText = ReadTable(asset->text, source);
     isReady_ = true;
   } catch (const std::exception& e) {
     engine::Log::Error(std::string(e.what()) + " (texts will show their keys)");
   }
 }
+
+namespace {
+// `kelvora check` reads the tables the way OnStart does.
+const bool kTablesChecked = (engine::RegisterDataReader("localization/", &LocalizationManager::ReadTable), true);
+}  // namespace
 
 }  // namespace Kelvora::Localization

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/content/Font.h"
 #include "engine/content/TextAsset.h"
@@ -35,6 +36,10 @@ class LocalizationManager : public engine::Component {
   std::string GetLocalizedValue(const std::string& key) const;
 
   void OnStart() override;
+
+  /// A table's text ({"items": [{"key": ..., "value": ...}, ...]}) as key to text; throws
+  /// engine::ReadError naming `source` when the game cannot use it.
+  static std::map<std::string, std::string, std::less<>> ReadTable(std::string_view text, const std::string& source);
 
  private:
   bool isReady_ = false;

@@ -43,8 +43,7 @@ class EncryptingWriter : public TextWriter {
 class DecryptingReader : public TextReader {
  public:
   DecryptingReader(const fs::path& path, const Crypto::AesKey& key) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw FileError("cannot read \"" + path.string() + "\": " + std::strerror(errno));
+    fd_ = engine::Files::OpenForReading(path);
     try {
       Crypto::AesIv iv{};
       if (ReadSome(iv.data(), iv.size()) != iv.size())

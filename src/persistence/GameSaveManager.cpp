@@ -30,6 +30,31 @@ void GameSaveManager::SaveData() {
   if (!OnDataSaved.empty()) OnDataSaved.Invoke();
 }
 
+bool GameSaveManager::SaveDataOrKeep() {
+  try {
+    SaveData();
+  } catch (const std::exception& e) {
+    if (!saveFailing_)
+      engine::Log::Error("save not written, the game goes on and the next save writes it: " + std::string(e.what()));
+    saveFailing_ = true;
+    return false;
+  }
+  if (saveFailing_) engine::Log::Info("save written again: \"" + JsonSaver::GetSaveFilename().string() + "\"");
+  saveFailing_ = false;
+  return true;
+}
+
+namespace {
+// Which identifier a set-aside save opens with, named by the file that holds it: the identifier
+// is the key's password and stays out of the log.
+std::string OpensWith() {
+  const auto replaced = engine::Device::replacedIdentifierFile();
+  if (!replaced.empty())
+    return ", it opens with the earlier device identifier kept in \"" + replaced.string() + "\" (kelvora save verify --device-id)";
+  return ", it does not open with this device's identifier";
+}
+}  // namespace
+
 void GameSaveManager::OnCreate() {
   gameSave = std::make_unique<GameSave>();
   dataSaver = std::make_unique<EncryptedJsonSaver>();
@@ -41,7 +66,7 @@ void GameSaveManager::OnCreate() {
     gameSave = std::make_unique<GameSave>();
     std::string kept;
     try {
-      if (JsonSaver::KeepUnreadableAside()) kept = "; the file was kept as \"" + JsonSaver::GetUnreadableFilename().string() + "\"";
+      if (JsonSaver::KeepUnreadableAside()) kept = "; the file was kept as \"" + JsonSaver::GetUnreadableFilename().string() + "\"" + OpensWith();
     } catch (const std::exception& moveError) {
       kept = std::string("; it could not be kept aside: ") + moveError.what();
     }
@@ -56,7 +81,7 @@ void GameSaveManager::OnStart() {
 }
 
 void GameSaveManager::OnDestroy() {
-  if (gameSave && dataSaver) SaveData();
+  if (gameSave && dataSaver) SaveDataOrKeep();
 }
 
 }  // namespace Kelvora::GameSave

@@ -34,6 +34,10 @@ class GameSaveManager : public engine::Component {
   /// Writes the record, then raises OnDataSaved. A failing write throws before the raise and
   /// leaves the previous file in place.
   void SaveData();
+  /// SaveData for a caller that moves on whether or not the write succeeds (a won level, the
+  /// last save): a failure is logged, once until a save works again, and the record stays in
+  /// memory, so the next save that works writes everything. Returns whether it wrote.
+  bool SaveDataOrKeep();
 
   void OnCreate() override;
   void OnStart() override;
@@ -41,6 +45,7 @@ class GameSaveManager : public engine::Component {
 
  private:
   GameSave& Record();
+  bool saveFailing_ = false;
 };
 
 }  // namespace Kelvora::GameSave

@@ -122,7 +122,8 @@ void Item::NoticeUpdate() {
 }
 
 void Item::Save() {
-  if (auto* manager = KelvoManager::gameSaveManager()) manager->SaveData();
+  // A purchase stands even when storage is full; the next save that works writes it.
+  if (auto* manager = KelvoManager::gameSaveManager()) manager->SaveDataOrKeep();
 }
 
 namespace {

@@ -109,3 +109,20 @@ TEST_F(RunTest, ServedAdsConfigurationIsUsedAndKeptForTheNextLaunch) {
 }
 
 }  // namespace
+
+TEST_F(RunTest, CheckGoesOnPastBadFilesAndRunFailsOnAnUnreadableStartingScene) {
+  const fs::path content = dir / "content";
+  fs::copy(KELVORA_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+  std::ofstream(content / "settings/localization/English.json") << "42";
+  std::ofstream(content / "templates/Huge.json") << R"({"name": "Huge", "components": [{"type": "X", "fields": {"a": 1e400}}]})";
+  auto check = RunKelvora("check " + content.string());
+  EXPECT_EQ(check.code, 1);
+  EXPECT_NE(check.out.find("settings/localization/English.json: expected {\"items\""), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("templates/Huge.json: components[0].fields.a: not valid JSON: number overflow"), std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("check stopped"), std::string::npos) << check.out;
+
+  std::ofstream(content / "scenes/Start.json") << "[{";
+  auto run = RunKelvora("run --headless --frames 3 --content " + content.string() + " --data-dir " + (dir / "data").string());
+  EXPECT_NE(run.code, 0) << run.out;
+}

@@ -122,7 +122,7 @@ TEST_F(ContentTest, RecordFilesAreLoadedOnceAndShared) {
   EXPECT_FALSE(Assets::LoadRecord<Tuning>("settings/Missing.json"));
   Write("settings/Broken.json", "{");
   EXPECT_FALSE(Assets::LoadRecord<Tuning>("settings/Broken.json"));
-  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "settings/Broken.json: invalid JSON"), 1);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "settings/Broken.json: not valid JSON"), 1);
 }
 
 TEST_F(ContentTest, AnotherTypesLoaderPlugsIn) {

@@ -24,7 +24,7 @@ std::string T_WITH(const char* fields) {
 }
 
 const BadCase kCases[] = {  // NOLINT: built once
-    {"invalid JSON", nullptr, R"({"name": "T", )", "", "", "invalid JSON: parse error at line 1"},
+    {"invalid JSON", nullptr, R"({"name": "T", )", "", "", "not valid JSON: parse error at line 1"},
     {"unknown component type", nullptr, R"({"name": "T", "components": [{"type": "ContentTest.Nope"}]})", "T", "ContentTest.Nope",
      "unknown component type \"ContentTest.Nope\""},
     {"unknown field", nullptr, T_WITH(R"({"nope": 1})"), "T", "ContentTest.Holder.nope", "unknown field for ContentTest.Holder"},

@@ -78,7 +78,7 @@ TEST_F(ContentTest, CheckReportsEachProblemOfABrokenCopyOnItsOwnLine) {
       R"(templates/Button.json: Button/Label: engine.UI.Text.bogus: unknown field for engine.UI.Text)",
       R"(templates/Button.json: Button/Label: engine.UI.Text.font: font "Latin": file /usr/share/fonts/truetype/dejavu/NoSuchFont.ttf does not exist)",
       R"(templates/Loop.json: Loop/Loop: template: the template includes itself: templates/Loop.json -> templates/Loop.json)",
-      R"(templates/Torn.json: invalid JSON: parse error at line 1)",
+      R"(templates/Torn.json: name: not valid JSON: parse error at line 1)",
       R"(fonts.json: Latin: font "Latin": file)",
       R"(art/fake.png: sprite "fake.png")",
   };

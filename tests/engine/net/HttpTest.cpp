@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -234,6 +235,29 @@ TEST_F(HttpTest, LocalFilesByPathAndUrl) {
   }
   HttpResponse missing = FetchOne((world.dataDir() / "missing.json").string());
   EXPECT_TRUE(missing.connectionFailed);
+}
+
+TEST_F(HttpTest, AFailedTransferLogsItsReasonOnceAndAPipeIsNeverWaitedOn) {
+  const auto pipe = world.dataDir() / "settings.json";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const auto big = world.dataDir() / "big.json";
+  std::ofstream(big, std::ios::binary) << std::string(2048, ' ');
+  engine::HttpOptions small;
+  small.maxBodyBytes = 1024;
+  struct Case {
+    std::filesystem::path file;
+    const char* says;
+  };
+  for (const Case& c : {Case{pipe, "is not a regular file"}, Case{big, "larger than 1024 bytes"}}) {
+    world.ClearLog();
+    auto request = engine::HttpRequest::Get(c.file.string());
+    request.options = std::make_shared<engine::HttpOptions>(small);
+    auto got = Fetch(std::move(request));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].connectionFailed);
+    EXPECT_EQ(world.CountLog(engine::LogLevel::Warning, c.says), 1) << c.file;
+    EXPECT_EQ(world.CountLog(engine::LogLevel::Warning, c.file.filename().string()), 1);
+  }
 }
 
 TEST_F(HttpTest, DestroyedOwnerNeverHearsBack) {

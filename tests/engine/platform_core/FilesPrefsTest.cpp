@@ -1,5 +1,8 @@
 #include <fstream>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/PlayerPrefsManager.h"
@@ -130,7 +133,7 @@ TEST(Prefs, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
   engine::testing::World world;
   fs::path file = world.dataDir() / PrefsStore::kFileName;
   for (const std::string& bad : {std::string("{\"level\": {\"int\": 5"), std::string("[1,2]"),
-                                std::string("{\"level\": {\"int\": \"x\"}}")}) {
+                                std::string(100000, '[')}) {
     world.ClearLog();
     WriteRaw(file, bad);
     PrefsStore store(world.dataDir());
@@ -144,6 +147,35 @@ TEST(Prefs, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     store.Save();
     EXPECT_EQ(PrefsStore(world.dataDir()).GetInt("level"), 1);
   }
+}
+
+TEST(Prefs, AnEntryThatDoesNotReadCostsOnlyItselfAndNonFiniteFloatsComeBack) {
+  engine::testing::World world;
+  fs::path file = world.dataDir() / PrefsStore::kFileName;
+  WriteRaw(file, R"({"level": {"int": "x"}, "coins": {"int": 7}, "big": {"float": 1e39},
+                     "odd": {"colour": 3}, "name": {"string": "me"}})");
+  {
+    PrefsStore store(world.dataDir());
+    EXPECT_EQ(store.GetInt("coins"), 7);
+    EXPECT_EQ(store.GetString("name"), "me");
+    EXPECT_EQ(store.GetFloat("big"), std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(world.CountLog(LogLevel::Error, "key \"level\""), 1);
+    EXPECT_EQ(world.CountLog(LogLevel::Error, "key \"odd\""), 1);
+    EXPECT_FALSE(fs::exists(fs::path(file.string() + ".unreadable")));
+    store.SetFloat("nan", std::nanf(""));
+    store.SetFloat("low", -std::numeric_limits<float>::infinity());
+    store.Save();
+  }
+  world.ClearLog();
+  PrefsStore back(world.dataDir());
+  EXPECT_EQ(world.CountLog(LogLevel::Error, "key \"nan\""), 0);
+  EXPECT_TRUE(std::isnan(back.GetFloat("nan")));
+  EXPECT_EQ(back.GetFloat("low"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(back.GetFloat("big"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(back.GetInt("coins"), 7);
+  // What did not read is still in the file, as it was, for a version that can read it.
+  EXPECT_NE(ReadRaw(file).find("\"colour\": 3"), std::string::npos);
 }
 
 TEST(Prefs, PlayerPrefsManagerWritesThrough) {

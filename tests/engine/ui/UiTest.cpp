@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Pointer.h"
+#include "engine/ui/PointerRoute.h"
 #include "engine/ui/Slider.h"
 
 namespace {
@@ -193,14 +194,19 @@ TEST_F(UiTest, ClickButtonByPathFromAnyObject) {
   EXPECT_EQ(clicks.size(), 3u);
 }
 
-TEST_F(UiTest, PointerInputReachesTheUi) {
+TEST_F(UiTest, RoutedPressesReachTheUiNotTheGame) {
   MakeButton("play", nullptr);
-  engine::Input::PointerDown(Center());
-  engine::Input::PointerUp(Center());
+  ui::PointerRoute::Down(Center());
+  ui::PointerRoute::Up(Center());
   EXPECT_TRUE(clicks.empty()) << "input is applied at the start of the next frame";
   world.RunFrames(1);
   EXPECT_EQ(clicks, std::vector<std::string>{"play"});
+  EXPECT_FALSE(engine::Input::GetMouseButtonDown(0) || engine::Input::GetMouseButtonUp(0)) << "the UI took it";
   world.RunFrames(2);
+  EXPECT_EQ(clicks.size(), 1u);
+  ui::PointerRoute::Down({5, 5});  // beside the button: the game's
+  world.RunFrames(1);
+  EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
   EXPECT_EQ(clicks.size(), 1u);
 }
 

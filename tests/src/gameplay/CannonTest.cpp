@@ -1,8 +1,12 @@
 #include "CrowdFixture.h"
 
-#include "gameplay/AudioManager.h"
-#include "gameplay/BlueBots.h"
-#include "gameplay/CannonController.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Pointer.h"
+#include "gameplay/crowd/AudioManager.h"
+#include "gameplay/crowd/BlueBots.h"
+#include "gameplay/crowd/CannonController.h"
 
 namespace {
 
@@ -30,6 +34,37 @@ TEST_F(CannonTest, TapFiresOneBotAtTheMuzzle) {
   ASSERT_EQ(Count<BlueBots>(), 1);
   // Fired at the muzzle; no castle to walk to, so it stays there.
   EXPECT_NEAR(GameObject::FindObjectOfType<BlueBots>()->transform()->position().z, 0.45f, 1e-5f);
+}
+
+TEST_F(CannonTest, AButtonOverTheFieldTakesItsClicks) {
+  auto* canvas = GameObject::Create("Canvas", nullptr, true);
+  canvas->AddComponent<engine::ui::Canvas>();
+  auto* go = GameObject::Create("Pause", canvas->transform(), true);
+  go->rectTransform()->anchorMin = go->rectTransform()->anchorMax = {0.f, 0.f};
+  go->rectTransform()->anchoredPosition = {pointerX, 300.f};
+  go->rectTransform()->SetSizeDelta({120, 120});
+  go->AddComponent<engine::ui::Image>();
+  int clicks = 0;
+  go->AddComponent<engine::ui::Button>()->onClick.Add([&] { ++clicks; });
+
+  Press();
+  world.RunFrames(1);
+  Release();
+  world.RunFrames(30);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Count<BlueBots>(), 0) << "the game never saw the press";
+  EXPECT_TRUE(engine::ui::ClickButton("Pause"));
+  world.RunFrames(30);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(Count<BlueBots>(), 0);
+
+  MoveBy(300);  // off the button, onto the field
+  Press();
+  world.RunFrames(1);
+  Release();
+  world.RunFrames(1);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(Count<BlueBots>(), 1);
 }
 
 TEST_F(CannonTest, HoldingFiresAtOnceThenEveryInterval) {

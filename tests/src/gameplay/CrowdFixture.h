@@ -9,9 +9,9 @@
 #include "core/GameEvent.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
-#include "engine/input/Input.h"
 #include "engine/testing/World.h"
-#include "gameplay/Caslte.h"
+#include "engine/ui/PointerRoute.h"
+#include "gameplay/crowd/Caslte.h"
 
 class CrowdTest : public ::testing::Test {
  public:
@@ -21,7 +21,6 @@ class CrowdTest : public ::testing::Test {
     GameEvent::LevelComplete.Add([this] { ++completes; });
     GameEvent::LevelFail.Add([this](std::string reason) { fails.push_back(reason); });
   }
-  void TearDown() override { Kelvora::Manager::GameEvent::ClearAll(); }
 
   static std::shared_ptr<engine::Template> Load(const std::string& path) {
     auto t = engine::Assets::LoadTemplate(path);
@@ -43,13 +42,13 @@ class CrowdTest : public ::testing::Test {
     return static_cast<int>(engine::GameObject::FindObjectsOfType<T>().size());
   }
 
-  // Pointer fed between frames, as the front end does.
+  // Pointer fed between frames through the route the front end uses.
   float pointerX = 200.f;
-  void Press() { engine::Input::PointerDown({pointerX, 300.f}); }
-  void Release() { engine::Input::PointerUp({pointerX, 300.f}); }
+  void Press() { engine::ui::PointerRoute::Down({pointerX, 300.f}); }
+  void Release() { engine::ui::PointerRoute::Up({pointerX, 300.f}); }
   void MoveBy(float pixels) {
     pointerX += pixels;
-    engine::Input::PointerMove({pointerX, 300.f});
+    engine::ui::PointerRoute::Move({pointerX, 300.f});
   }
 
   engine::testing::World world;

@@ -4,12 +4,12 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/render/WorldText.h"
-#include "gameplay/AttackBot.h"
-#include "gameplay/BlueBots.h"
-#include "gameplay/Bot.h"
-#include "gameplay/CannonController.h"
-#include "gameplay/MidBlocks.h"
-#include "gameplay/walls.h"
+#include "gameplay/crowd/AttackBot.h"
+#include "gameplay/crowd/BlueBots.h"
+#include "gameplay/crowd/Bot.h"
+#include "gameplay/crowd/CannonController.h"
+#include "gameplay/crowd/MidBlocks.h"
+#include "gameplay/crowd/walls.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/KelvoManager.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
-#include "gameplay/Caslte.h"
+#include "gameplay/crowd/Caslte.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
@@ -15,11 +15,11 @@
 #include "engine/ui/Text.h"
 #include "gameplay/DummyGame.h"
 #include "gameplay/DummyMain.h"
-#include "gameplay/LowerUi.h"
-#include "gameplay/UI.h"
-#include "gameplay/levelloder.h"
-#include "gameplay/levelnum.h"
-#include "gameplay/takeScreenShot.h"
+#include "gameplay/crowd/LowerUi.h"
+#include "gameplay/crowd/UI.h"
+#include "gameplay/crowd/levelloder.h"
+#include "gameplay/crowd/levelnum.h"
+#include "gameplay/crowd/takeScreenShot.h"
 #include "persistence/GameSaveManager.h"
 
 namespace {
@@ -83,7 +83,6 @@ class LevelHostTest : public ::testing::Test {
          }},
     });
   }
-  void TearDown() override { GameEvent::ClearAll(); }
   void Boot() {
     world.runtime().LoadFirstScene(0);
     world.RunFrames(2);
@@ -182,7 +181,6 @@ TEST(LevelHostAlone, WithoutTheManager) {
   GameEvent::GameStarted.Invoke();
   world.RunFrames(2);
   EXPECT_EQ(world.runtime().scenes().activeSceneName(), "Game");
-  GameEvent::ClearAll();
 }
 
 // The scene-per-level components, over a build of five scenes.

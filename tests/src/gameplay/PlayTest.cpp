@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gameplay/CannonController.h"
+#include "gameplay/crowd/CannonController.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "engine/content/Assets.h"
 #include "engine/content/BuildList.h"
 #include "engine/testing/World.h"
-#include "gameplay/AudioManager.h"
-#include "gameplay/CannonController.h"
-#include "gameplay/Caslte.h"
+#include "gameplay/crowd/AudioManager.h"
+#include "gameplay/crowd/CannonController.h"
+#include "gameplay/crowd/Caslte.h"
 
 namespace {
 
@@ -45,7 +45,6 @@ TEST(ShippedGameTest, TheMenuStartsTheChosenLevel) {
   EXPECT_EQ(GameObject::FindObjectsOfType<AudioManager>().size(), 1u);
   EXPECT_EQ(GameObject::Find("LevelRoot")->transform()->childCount(), 1);
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
-  GameEvent::ClearAll();
 }
 
 }  // namespace

@@ -312,3 +312,64 @@ TEST(SaveCommand, DumpAndVerifyExitCodes) {
   EXPECT_EQ(damaged.code, 2) << damaged.out;
   EXPECT_NE(damaged.out.find("damaged"), std::string::npos) << damaged.out;
 }
+
+TEST(SaveManager, AnUnusableIdentifierIsKeptAsideAndTheSetAsideSaveOpensWithTheOneTheLogNames) {
+  engine::testing::World world;
+  engine::Device::ClearDeviceId();
+  const fs::path idFile = world.dataDir() / engine::Device::kDeviceIdFile;
+  // White space around the identifier is not part of it: this one still opens its save.
+  Files::WriteAllText(idFile, "  phone-7\t\r\n");
+  WriteEncrypted(engine::ToJson(Sample()), "phone-7");
+  {
+    auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
+    EXPECT_EQ(manager->gameSave->GetItemSave("hat").unlocked, true);
+    EXPECT_EQ(world.CountLog(LogLevel::Error), 0);
+    manager->dataSaver.reset();
+  }
+  engine::Device::Reset();
+
+  // An identifier this version cannot use (inner white space), with a save written for it.
+  Files::WriteAllText(idFile, "my phone\n");
+  WriteEncrypted(engine::ToJson(Sample()), "my phone");
+  world.ClearLog();
+  auto* manager = engine::GameObject::Create("m")->AddComponent<GameSaveManager>();
+  EXPECT_TRUE(manager->gameSave->itemDictionary.empty());
+  std::string line;
+  for (const auto& l : world.log())
+    if (l.text.find("save file cannot be read") != std::string::npos) line = l.text;
+  ASSERT_FALSE(line.empty());
+  const std::string marker = "kept in \"";
+  const size_t at = line.find(marker);
+  ASSERT_NE(at, std::string::npos) << line;
+  const fs::path named = line.substr(at + marker.size(), line.find('"', at + marker.size()) - at - marker.size());
+  EXPECT_EQ(named, fs::path(idFile.string() + ".unreadable"));
+  const std::string old = Files::ReadAllText(named);
+  EXPECT_EQ(BareDecrypt(ReadBytes(JsonSaver::GetUnreadableFilename()), old.substr(0, old.find('\n'))),
+            engine::ToJson(Sample()));
+  // The new identifier is stored in its place and is the one in use.
+  EXPECT_EQ(engine::Device::ReadIdentifierFile(idFile), engine::Device::deviceUniqueIdentifier());
+  manager->dataSaver.reset();
+}
+
+TEST(SaveCommand, VerifyOnlyReadsAndNamesTheFile) {
+  engine::testing::World world;
+  const std::string dir = "--data-dir '" + world.dataDir().string() + "'";
+  const fs::path idFile = world.dataDir() / engine::Device::kDeviceIdFile;
+  WriteEncrypted(engine::ToJson(Sample()), "phone-7");
+  Files::WriteAllText(idFile, "phone-7\t\n");
+  CommandRun ok = RunKelvora("save verify " + dir);
+  EXPECT_EQ(ok.code, 0) << ok.out;
+
+  Files::WriteAllText(idFile, "my phone\n");
+  CommandRun damaged = RunKelvora("save verify " + dir);
+  EXPECT_EQ(damaged.code, 2) << damaged.out;
+  EXPECT_NE(damaged.out.find("is damaged"), std::string::npos) << damaged.out;
+  EXPECT_EQ(Files::ReadAllText(idFile), "my phone\n");
+  EXPECT_FALSE(fs::exists(fs::path(idFile.string() + ".unreadable")));
+
+  WriteEncrypted(R"({"prefs":[{"key":"a","value":1e400}]})", "phone-7");
+  CommandRun huge = RunKelvora("save verify " + dir + " --device-id phone-7");
+  EXPECT_EQ(huge.code, 2) << huge.out;
+  EXPECT_NE(huge.out.find(JsonSaver::GetSaveFilename().string() + ": prefs[0].value: not valid JSON"), std::string::npos)
+      << huge.out;
+}

@@ -46,11 +46,6 @@ class ShopTest : public ::testing::Test {
     Item::ItemUpdated.Add([this](Item* item) { notices.push_back(item); });
     GameSaveManager::OnDataSaved.Add([this] { ++saves; });
   }
-  void TearDown() override {
-    Item::ItemUpdated.Clear();
-    GameSaveManager::OnDataSaved.Clear();
-    Kelvora::Manager::GameEvent::ClearAll();
-  }
 
   template <class... I>
   void AddCategory(std::string name, std::shared_ptr<I>... items) {

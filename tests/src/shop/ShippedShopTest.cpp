@@ -10,7 +10,7 @@
 #include "engine/platform/Files.h"
 #include "engine/render/Shape.h"
 #include "engine/testing/World.h"
-#include "gameplay/CannonController.h"
+#include "gameplay/crowd/CannonController.h"
 #include "shop/Item.h"
 #include "shop/ItemTint.h"
 #include "shop/ShopManager.h"
@@ -73,8 +73,6 @@ TEST(ShippedShopTest, ActiveItemsColourTheCannonAndTheBots) {
   EXPECT_EQ(ShapeColor(bot), *ItemTint::ColorOf(*botColour));
   EXPECT_NE(ShapeColor(bot), ShapeColor(CannonController::instance->gameObject()));
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
-  GameEvent::ClearAll();
-  Item::ItemUpdated.Clear();
 }
 
 TEST(ShippedShopTest, ItemFilesNameTheirKind) {

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/reflect/Describe.h"
 #include "engine/render/WorldText.h"
-#include "gameplay/Spawn.h"
+#include "gameplay/crowd/Spawn.h"
 
 namespace Kelvora {
 class DummyGame;

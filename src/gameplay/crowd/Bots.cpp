@@ -1,14 +1,14 @@
 // The three kinds of bots: launched, extra and defender.
 #include "engine/base/Random.h"
 #include "engine/reflect/Handles.h"
-#include "gameplay/AttackBot.h"
-#include "gameplay/BlueBots.h"
-#include "gameplay/Bot.h"
-#include "gameplay/CannonController.h"
-#include "gameplay/Caslte.h"
+#include "gameplay/crowd/AttackBot.h"
+#include "gameplay/crowd/BlueBots.h"
+#include "gameplay/crowd/Bot.h"
+#include "gameplay/crowd/CannonController.h"
+#include "gameplay/crowd/Caslte.h"
 #include "gameplay/DummyGame.h"
-#include "gameplay/MidBlocks.h"
-#include "gameplay/walls.h"
+#include "gameplay/crowd/MidBlocks.h"
+#include "gameplay/crowd/walls.h"
 #include "core/GameEvent.h"
 
 using engine::GameObject;

@@ -1,5 +1,5 @@
 // SDL events through the front end: a recorded sequence of mouse, touch and key events, and
-// presses that a UI button takes before the game can see them.
+// presses that a UI button takes before the game (the cannon) can see them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/frontend/InputMapper.h"
-#include "app/frontend/PointerRouter.h"
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/GameObject.h"
@@ -17,6 +18,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerRoute.h"
+#include "gameplay/crowd/BlueBots.h"
 
 namespace {
 
@@ -65,8 +68,7 @@ struct Seen {
 class FrontEndInput : public ::testing::Test {
  protected:
   engine::testing::World world;
-  frontend::PointerRouter router{world.runtime()};
-  frontend::InputMapper mapper{router};
+  frontend::InputMapper mapper;
 
   void SetUp() override {
     engine::Device::SetScreenSize(1080, 1920);
@@ -172,16 +174,39 @@ TEST_F(FrontEndInput, ButtonsTakeTheirPressesBeforeTheGame) {
   EXPECT_FALSE(saw);
 }
 
+TEST_F(FrontEndInput, AClickOnAButtonOverTheFieldFiresNoShot) {
+  engine::Assets::SetRoot(KELVORA_SOURCE_DIR "/content");
+  engine::Assets::LoadTemplate("templates/crowd/Cannon.json")->Instantiate(glm::vec3(0.f));
+  auto* canvas = engine::GameObject::Create("Canvas", nullptr, true);
+  canvas->AddComponent<engine::ui::Canvas>()->scaleFactor = 2;
+  auto* go = engine::GameObject::Create("Pause", canvas->transform(), true);
+  go->rectTransform()->SetSizeDelta({200, 100});  // window points 170..370 x 430..530
+  go->AddComponent<engine::ui::Image>();
+  int clicks = 0;
+  go->AddComponent<engine::ui::Button>()->onClick.Add([&] { ++clicks; });
+  Frame({});
+  const auto shots = [] { return engine::GameObject::FindObjectsOfType<BlueBots>().size(); };
+
+  Frame({Mouse(SDL_MOUSEBUTTONDOWN, 270, 480)});
+  Frame({Mouse(SDL_MOUSEBUTTONUP, 270, 480)});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(shots(), 0u);
+  Frame({Mouse(SDL_MOUSEBUTTONDOWN, 270, 800)});
+  Frame({Mouse(SDL_MOUSEBUTTONUP, 270, 800)});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(shots(), 1u) << "a press on the field fires";
+}
+
 TEST_F(FrontEndInput, BlockedPointerGoesNowhere) {
   Frame({Mouse(SDL_MOUSEBUTTONDOWN, 100, 100)});
   ASSERT_TRUE(Input::GetMouseButton(0));
-  router.SetBlocked(true);  // a full-screen video came up: the held press ends
+  engine::ui::PointerRoute::SetBlocked(true);  // a full-screen video came up: the held press ends
   Frame({});
   EXPECT_TRUE(Input::GetMouseButtonUp(0));
   Frame({Mouse(SDL_MOUSEBUTTONUP, 100, 100), Mouse(SDL_MOUSEBUTTONDOWN, 100, 100)});
   EXPECT_FALSE(Input::GetMouseButton(0));
   Frame({Mouse(SDL_MOUSEBUTTONUP, 100, 100)});
-  router.SetBlocked(false);
+  engine::ui::PointerRoute::SetBlocked(false);
   EXPECT_TRUE(Frame({Mouse(SDL_MOUSEBUTTONDOWN, 100, 100)}).down);
 }
 

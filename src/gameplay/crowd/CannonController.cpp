@@ -1,4 +1,4 @@
-#include "gameplay/CannonController.h"
+#include "gameplay/crowd/CannonController.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/reflect/Handles.h"
-#include "gameplay/AudioManager.h"
+#include "gameplay/crowd/AudioManager.h"
 
 KV_DESCRIBE(CannonController, "CannonController", engine::Component) {
   type.Field("A", &CannonController::A);

@@ -2,7 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/reflect/Describe.h"
-#include "gameplay/Spawn.h"
+#include "gameplay/crowd/Spawn.h"
 
 /// The player's cannon on its rail: a sideways drag moves it, holding fires bots.
 class CannonController : public engine::Component {

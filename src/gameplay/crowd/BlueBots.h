@@ -2,7 +2,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/NavAgent.h"
 #include "engine/reflect/Describe.h"
-#include "gameplay/Spawn.h"
+#include "gameplay/crowd/Spawn.h"
 
 /// A launched bot: walks its lane to the castle, multiplies at gates, wears blocks and castles down.
 class BlueBots : public engine::Component {

@@ -1,4 +1,4 @@
-#include "app/render/BenchScene.h"
+#include "bench/scenes/BenchScene.h"
 
 #include <random>
 

@@ -8,11 +8,11 @@
 #include "engine/platform/Prefs.h"
 #include "engine/reflect/Handles.h"
 #include "engine/scene/Runtime.h"
-#include "gameplay/LowerUi.h"
-#include "gameplay/UI.h"
-#include "gameplay/levelloder.h"
-#include "gameplay/levelnum.h"
-#include "gameplay/takeScreenShot.h"
+#include "gameplay/crowd/LowerUi.h"
+#include "gameplay/crowd/UI.h"
+#include "gameplay/crowd/levelloder.h"
+#include "gameplay/crowd/levelnum.h"
+#include "gameplay/crowd/takeScreenShot.h"
 
 using engine::Prefs;
 

@@ -1,4 +1,4 @@
-#include "gameplay/Spawn.h"
+#include "gameplay/crowd/Spawn.h"
 
 #include "engine/base/Time.h"
 

@@ -4,12 +4,12 @@
 #include "core/GameEvent.h"
 #include "engine/base/Random.h"
 #include "engine/reflect/Handles.h"
-#include "gameplay/CannonController.h"
-#include "gameplay/Caslte.h"
+#include "gameplay/crowd/CannonController.h"
+#include "gameplay/crowd/Caslte.h"
 #include "gameplay/DummyGame.h"
-#include "gameplay/MidBlocks.h"
+#include "gameplay/crowd/MidBlocks.h"
 #include "gameplay/Progress.h"
-#include "gameplay/walls.h"
+#include "gameplay/crowd/walls.h"
 
 using engine::GameObject;
 

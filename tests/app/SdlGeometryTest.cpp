@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/render/Layout.h"
+#include "app/render/SdlGeometry.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/World.h"

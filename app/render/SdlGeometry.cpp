@@ -1,4 +1,4 @@
-#include "app/render/Layout.h"
+#include "app/render/SdlGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gameplay/AudioManager.h"
+#include "gameplay/crowd/AudioManager.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"

@@ -1,0 +1,33 @@
+#include "ui/ScreenHost.h"
+
+#include "engine/base/Log.h"
+
+namespace Kelvora::UI {
+
+bool* ScreenHost::FlagOf(std::type_index type) {
+  for (Kind& k : kinds_)
+    if (k.type == type) return k.flag;
+  return nullptr;
+}
+
+engine::GameObject* ScreenHost::Copy(const std::shared_ptr<engine::Template>& screen, bool* flag) {
+  if (flag && *flag) return nullptr;
+  if (flag) *flag = true;
+  if (!screen) {
+    engine::Log::Error("ScreenHost: no screen template is set for this kind of screen");
+    return nullptr;
+  }
+  return screen->Instantiate(canvas_.get());
+}
+
+bool ScreenHost::Dismissed(engine::Object* screen) {
+  if (!screen) return false;
+  for (Kind& k : kinds_)
+    if (k.is(screen)) {
+      *k.flag = false;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace Kelvora::UI
