@@ -166,28 +166,27 @@ TEST_F(RewardVideoButtonTest, NoToastWithoutAListener) {
   EXPECT_TRUE(toasts.empty());
 }
 
-TEST_F(RewardVideoButtonTest, ActiveWhenVideoAvailableFollowsReadinessOnEnable) {
-  for (bool r : {true, false}) {
-    ready = r;
-    GameObject* go = GameObject::Create("Offer");
-    go->SetActive(false);
-    auto* a = go->AddComponent<ActiveWhenVideoAvailable>();
-    GameObject* badge = GameObject::Create("Badge", go->transform());
-    a->target = badge;
-    go->SetActive(true);
-    EXPECT_EQ(badge->activeSelf(), r);
-  }
-}
-
-TEST(ActiveWhenVideoAvailableWithoutAdsTest, HidesItsTarget) {
-  engine::testing::World world;
+// Whether the badge under an offer is shown once the offer is activated.
+bool BadgeShownOnEnable() {
   GameObject* go = GameObject::Create("Offer");
   go->SetActive(false);
   auto* a = go->AddComponent<ActiveWhenVideoAvailable>();
   GameObject* badge = GameObject::Create("Badge", go->transform());
   a->target = badge;
   go->SetActive(true);
-  EXPECT_FALSE(badge->activeSelf());
+  return badge->activeSelf();
+}
+
+TEST_F(RewardVideoButtonTest, ActiveWhenVideoAvailableFollowsReadinessOnEnable) {
+  for (bool r : {true, false}) {
+    ready = r;
+    EXPECT_EQ(BadgeShownOnEnable(), r);
+  }
+}
+
+TEST(ActiveWhenVideoAvailableWithoutAdsTest, HidesItsTarget) {
+  engine::testing::World world;
+  EXPECT_FALSE(BadgeShownOnEnable());
 }
 
 }  // namespace
