@@ -61,7 +61,7 @@ TEST_F(RunTest, TwoLaunchesCountPlaysAndWriteTheSave) {
   const std::string common = "--data-dir " + dir.string() + " --device-id run-test-device";
   std::vector<std::string> playTimes;
   for (int launch = 0; launch < 2; ++launch) {
-    auto run = RunKelvora("run --headless --frames 3 --activity log " + common);
+    auto run = RunKelvora("run --headless --seconds 6 --activity log " + common);
     ASSERT_EQ(run.code, 0) << run.out;
     for (auto& line : Lines(run.out))
       if (line.value("call", "") == "customEvent" && line["args"][0] == "playTimes")
@@ -93,7 +93,7 @@ TEST_F(RunTest, ServedAdsConfigurationIsUsedAndKeptForTheNextLaunch) {
   cli_test::DevServerProcess server;
   const int port = server.Start(served, dir / "devserver.log");
   ASSERT_NE(port, 0) << server.Log();
-  const std::string common = "run --headless --frames 120 --activity log --data-dir " + dir.string() +
+  const std::string common = "run --headless --frames 420 --activity log --data-dir " + dir.string() +
                              " --ads-host 127.0.0.1:" + std::to_string(port);
 
   auto first = RunKelvora(common);
@@ -107,8 +107,6 @@ TEST_F(RunTest, ServedAdsConfigurationIsUsedAndKeptForTheNextLaunch) {
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(InitAds(second.out), std::vector<nlohmann::json>{servedConfig});
 }
-
-}  // namespace
 
 TEST_F(RunTest, CheckGoesOnPastBadFilesAndRunFailsOnAnUnreadableStartingScene) {
   const fs::path content = dir / "content";
@@ -126,3 +124,5 @@ TEST_F(RunTest, CheckGoesOnPastBadFilesAndRunFailsOnAnUnreadableStartingScene) {
   auto run = RunKelvora("run --headless --frames 3 --content " + content.string() + " --data-dir " + (dir / "data").string());
   EXPECT_NE(run.code, 0) << run.out;
 }
+
+}  // namespace
