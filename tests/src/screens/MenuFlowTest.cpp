@@ -39,7 +39,8 @@ TEST(MenuFlowTest, FromTheLoadingScreenIntoALevelAndBackByPressingButtons) {
   ASSERT_EQ(scenes.activeSceneName(), "Game");
   EXPECT_EQ(engine::GameObject::Find("LevelRoot")->transform()->GetChild(0)->gameObject()->name(), "Level 1-1");
 
-  ASSERT_TRUE(press("TopBar/Home"));
+  ASSERT_TRUE(press("InGame/Content/Animating/TopBar/Pause"));
+  ASSERT_TRUE(press("Pause/Content/Animating/Menu"));
   ASSERT_EQ(scenes.activeSceneName(), "Main");
   EXPECT_TRUE(press("Main/Content/Animating/Play")) << "the menu answers again";
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
