@@ -18,6 +18,8 @@
 #include "app/frontend/InputMapper.h"
 #include "app/frontend/Window.h"
 #include "app/script/ScriptDriver.h"
+#include "app/watch/LiveReload.h"
+#include "app/watch/ProblemOverlay.h"
 #include "app/render/Offscreen.h"
 #include "app/render/Renderer.h"
 #include "engine/base/Log.h"
@@ -38,6 +40,7 @@ class PlayCommand : public Command {
     sub.add_option("--level", level_, "Start this level (category-level, from 1, e.g. 2-3) in the game scene")
         ->check(LevelNumber())
         ->excludes(scene);
+    sub.add_flag("--watch", watch_, "Reload the current scene when a content file changes (problems shown over the game while it does not load)");
     sub.add_option("--width", width_, "Window width; default: 540")->check(WholeNumber(64, 8192));
     sub.add_option("--height", height_, "Window height; default: 960")->check(WholeNumber(64, 8192));
     sub.add_flag("--mute", mute_, "No sound device");
@@ -92,6 +95,19 @@ class PlayCommand : public Command {
 
     render::Renderer renderer(window.renderer());
     renderer.AddOverlay(desktop.get());
+    std::optional<watch::LiveReload> reload;
+    std::optional<watch::ProblemOverlay> problems;
+    if (watch_) {
+      reload.emplace(session.runtime(), ContentRoot(common));
+      if (!reload->ok()) {
+        std::cerr << "kelvora play: --watch: " << reload->error() << "\n";
+        session.Shutdown();
+        return 1;
+      }
+      reload->onOutcome = watch::PrintOutcome;
+      problems.emplace(*reload);
+      renderer.AddOverlay(&*problems);
+    }
     frontend::AudioDevice audio;
     if (!mute_) audio.Open();
 
@@ -140,6 +156,7 @@ class PlayCommand : public Command {
       if (player) player->BeforeFrame(step);
       desktop->Tick(fixed ? step : real);
       engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
+      if (reload) reload->Poll();
       session.Step(fixed ? step : real);
       const bool lastFrame = script_.empty() && frames_ > 0 && frame + 1 == frames_;
       if (lastFrame && !screenshot_.empty() && !shotTaken) {
@@ -192,6 +209,7 @@ class PlayCommand : public Command {
   int width_ = 540;
   int height_ = 960;
   bool mute_ = false;
+  bool watch_ = false;
   bool autoplay_ = false;
   bool events_ = false;
   bool adsFail_ = false;

@@ -15,6 +15,7 @@
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
 #include "app/script/ScriptDriver.h"
+#include "app/watch/LiveReload.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -51,6 +52,7 @@ class RunCommand : public Command {
     sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
     auto* script = sub.add_option("--script", script_, "Run the steps of a script file (see README) instead of a number of frames");
     script->excludes(framesOption_)->excludes(seconds)->excludes("--autoplay");
+    sub.add_flag("--watch", watch_, "Reload the current scene when a content file changes (problems printed while it does not load)");
     sub.add_option("--width", width_, "Screen width in pixels; default: 540")->check(WholeNumber(16, 8192));
     sub.add_option("--height", height_, "Screen height in pixels; default: 960")->check(WholeNumber(16, 8192));
   }
@@ -100,6 +102,16 @@ class RunCommand : public Command {
     }
 
     engine::ui::PointerRoute::Attach(session.runtime());
+    std::optional<watch::LiveReload> reload;
+    if (watch_) {
+      reload.emplace(session.runtime(), ContentRoot(settings));
+      if (!reload->ok()) {
+        std::cerr << "kelvora run: --watch: " << reload->error() << "\n";
+        session.Shutdown();
+        return 1;
+      }
+      reload->onOutcome = watch::PrintOutcome;
+    }
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {
       player.emplace();
@@ -140,6 +152,7 @@ class RunCommand : public Command {
         desktop->Tick(options.frameStep);
         engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
+      if (reload) reload->Poll();
       session.Step();
       // Links are not launched headless: the call is printed instead.
       for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
@@ -213,6 +226,7 @@ class RunCommand : public Command {
   }
 
   bool headless_ = false;
+  bool watch_ = false;
   int frames_ = 60;
   CLI::Option* framesOption_ = nullptr;
   float seconds_ = 0;
