@@ -114,7 +114,25 @@ CLI::Validator LevelNumber() {
       "C-L", "level");
 }
 
-std::string ContentRoot(const CommonOptions& c) { return c.content.empty() ? std::string(KELVORA_DEFAULT_CONTENT) : c.content; }
+namespace {
+std::string& DefaultContentRoot() {
+  static std::string root;
+  return root;
+}
+}  // namespace
+
+void SetDefaultContentRoot(std::string root) { DefaultContentRoot() = std::move(root); }
+
+std::string ContentRoot(const CommonOptions& c) {
+  if (!c.content.empty()) return c.content;
+  if (!DefaultContentRoot().empty()) return DefaultContentRoot();
+  std::error_code ec;
+  if (!fs::is_directory(KELVORA_DEFAULT_CONTENT, ec)) {
+    const fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share/kelvora/content";
+    if (!ec && fs::is_directory(installed, ec)) return installed.string();
+  }
+  return KELVORA_DEFAULT_CONTENT;
+}
 
 std::string GameIdOf(const fs::path& contentRoot) {
   std::ifstream in(contentRoot / "settings" / "GameSettings.json");

@@ -68,8 +68,12 @@ CLI::Validator LevelNumber();
 /// Parses "C-L" into category and level counted from 1; none when it is not of that form.
 std::optional<std::pair<int, int>> ParseLevel(const std::string& text);
 
-/// The content root to use: the option's value, else the source tree's content/.
+/// The content root to use: the option's value, else the default root: the one a game's own
+/// `main` set, else the source tree's content/ (for an installed `kelvora` whose source tree is
+/// gone, the content installed beside it, `share/kelvora/content`).
 std::string ContentRoot(const CommonOptions& common);
+/// A game built on the framework names its own content folder before `RunCli`.
+void SetDefaultContentRoot(std::string root);
 
 /// The game id of the content's settings (`gameId` of settings/GameSettings.json); it names
 /// the player's data folder. "kelvora" when the settings do not say.
