@@ -17,33 +17,14 @@
 #include "app/Session.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "support/RunBinary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  std::string out, err;
-  int code = -1;
-};
-
-// Runs the executable with `env` before it (e.g. "env -u DISPLAY"); stdout and stderr apart.
-Output Kelvora(const std::string& args, const fs::path& scratch, const std::string& env = "") {
-  const fs::path errFile = scratch / "stderr.txt";
-  const std::string command = env + " " + std::string(KELVORA_BINARY) + " " + args + " 2>" + errFile.string();
-  Output result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) result.out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.err = text.str();
-  return result;
-}
+using kelvora::testing::Kelvora;
+using kelvora::testing::Output;
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -102,7 +83,7 @@ TEST_F(CommandLineTest, EachBadArgumentGetsOneLineAndAnExitCode) {
 
 TEST_F(CommandLineTest, SaveDumpWithAnotherDeviceSaysWhyOnce) {
   const std::string data = " --data-dir " + (dir / "data").string();
-  ASSERT_EQ(Kelvora("run --headless --frames 2 --device-id one" + data, dir).code, 0);
+  ASSERT_EQ(Kelvora("run --headless --seconds 6 --device-id one" + data, dir).code, 0);
   const Output dump = Kelvora("save dump --device-id two" + data, dir);
   EXPECT_EQ(dump.code, 2);
   EXPECT_EQ(dump.err, "save cannot be read: it was written for another device identifier (give the right one with --device-id), "
@@ -170,7 +151,7 @@ TEST_F(CommandLineTest, AutoplayWithoutDataDirLeavesThePlayersFolderAlone) {
   const Output run = Kelvora("run --headless --autoplay --frames 30", dir, "env -u XDG_DATA_HOME HOME=" + home.string());
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_FALSE(fs::exists(home / ".local")) << "autoplay wrote into the player's data folder";
-  const Output own = Kelvora("run --headless --frames 2", dir, "env -u XDG_DATA_HOME HOME=" + home.string());
+  const Output own = Kelvora("run --headless --seconds 6", dir, "env -u XDG_DATA_HOME HOME=" + home.string());
   EXPECT_EQ(own.code, 0);
   EXPECT_TRUE(fs::exists(home / ".local/share/kelvora/kelvora.crowd/kelvora.sav"));  // named after the game id
 }
