@@ -2,8 +2,6 @@
 // contacts, handlers) per frame, and the grid broadphase beside testing every pair.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,10 +10,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "CountingHeap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -24,28 +22,6 @@
 #include "gameplay/crowd/Caslte.h"
 #include "gameplay/crowd/MidBlocks.h"
 #include "gameplay/crowd/walls.h"
-
-// Heap bytes in use, counted by a replaced operator new, for the memory a bot costs.
-namespace {
-size_t g_liveBytes = 0;
-[[gnu::noinline]] void* Allocate(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_liveBytes += malloc_usable_size(p);
-  return p;
-}
-[[gnu::noinline]] void Release(void* p) noexcept {
-  if (p) g_liveBytes -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -116,15 +92,15 @@ void BM_CrowdFrame(benchmark::State& state) {
   const int bots = static_cast<int>(state.range(0));
   std::vector<double> frameMs, botNs, botBytes;
   for (auto _ : state) {
-    const size_t before = g_liveBytes;
+    const size_t before = bench_heap::liveBytes;
     size_t peak = 0;
     {
       auto world = std::make_unique<engine::testing::World>();
       BuildCrowd(bots);
       world->RunFrames(1);  // starts: every bot sets its destination
-      peak = g_liveBytes;
+      peak = bench_heap::liveBytes;
       const double s = Seconds([&] { world->RunFrames(60); }, 1);
-      peak = std::max(peak, g_liveBytes);
+      peak = std::max(peak, bench_heap::liveBytes);
       state.SetIterationTime(s);
       frameMs.push_back(s / 60.0 * 1e3);
       botNs.push_back(s / 60.0 / bots * 1e9);
