@@ -39,8 +39,8 @@ install(DIRECTORY src DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelvora FILES_MATC
 install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvora/content PATTERN "samples" EXCLUDE)
 install(DIRECTORY content/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvora/samples)
 
-configure_package_config_file(cmake/KelvoraConfig.cmake.in ${CMAKE_BINARY_DIR}/KelvoraConfig.cmake
+configure_package_config_file(cmake/KelvoraConfig.cmake.in ${PROJECT_BINARY_DIR}/KelvoraConfig.cmake
   INSTALL_DESTINATION ${KELVORA_CMAKE_DIR} PATH_VARS CMAKE_INSTALL_DATADIR)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvoraConfigVersion.cmake COMPATIBILITY SameMinorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/KelvoraConfig.cmake ${CMAKE_BINARY_DIR}/KelvoraConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/KelvoraConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/KelvoraConfig.cmake ${PROJECT_BINARY_DIR}/KelvoraConfigVersion.cmake
   DESTINATION ${KELVORA_CMAKE_DIR})
