@@ -1,9 +1,11 @@
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -52,7 +54,7 @@ class RunCommand : public Command {
     sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
     auto* script = sub.add_option("--script", script_, "Run the steps of a script file (see README) instead of a number of frames");
     script->excludes(framesOption_)->excludes(seconds)->excludes("--autoplay");
-    sub.add_flag("--watch", watch_, "Reload the current scene when a content file changes (problems printed while it does not load)");
+    sub.add_flag("--watch", watch_, "Reload the current scene when a content file changes (problems printed while it does not load); frames keep to the clock");
     sub.add_option("--width", width_, "Screen width in pixels; default: 540")->check(WholeNumber(16, 8192));
     sub.add_option("--height", height_, "Screen height in pixels; default: 960")->check(WholeNumber(16, 8192));
   }
@@ -143,6 +145,7 @@ class RunCommand : public Command {
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     engine::Http& http = engine::Http::Of(session.runtime());
     size_t printedUrls = engine::Device::openedUrls().size();
+    auto paced = std::chrono::steady_clock::now();
     const auto frame = [&] {
       // Headless frames take next to no real time: give open transfers some, so that an answer
       // from a loopback server lands within a few frames instead of after the run.
@@ -152,7 +155,13 @@ class RunCommand : public Command {
         desktop->Tick(options.frameStep);
         engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
-      if (reload) reload->Poll();
+      if (reload) {
+        // Someone is editing while it runs: keep to the clock, so that the run lasts as long as
+        // its frames say and an edit meets the game where the player would see it.
+        reload->Poll();
+        paced += std::chrono::microseconds(static_cast<long long>(options.frameStep * 1e6));
+        std::this_thread::sleep_until(paced);
+      }
       session.Step();
       // Links are not launched headless: the call is printed instead.
       for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
