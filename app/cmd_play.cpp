@@ -95,16 +95,13 @@ class PlayCommand : public Command {
 
     render::Renderer renderer(window.renderer());
     renderer.AddOverlay(desktop.get());
-    std::optional<watch::LiveReload> reload;
+    std::unique_ptr<watch::LiveReload> reload;
     std::optional<watch::ProblemOverlay> problems;
     if (watch_) {
-      reload.emplace(session.runtime(), ContentRoot(common));
-      if (!reload->ok()) {
-        std::cerr << "kelvora play: --watch: " << reload->error() << "\n";
+      if (!(reload = watch::StartWatch(session.runtime(), ContentRoot(common), "play"))) {
         session.Shutdown();
         return 1;
       }
-      reload->onOutcome = watch::PrintOutcome;
       problems.emplace(*reload);
       renderer.AddOverlay(&*problems);
     }

@@ -104,15 +104,10 @@ class RunCommand : public Command {
     }
 
     engine::ui::PointerRoute::Attach(session.runtime());
-    std::optional<watch::LiveReload> reload;
-    if (watch_) {
-      reload.emplace(session.runtime(), ContentRoot(settings));
-      if (!reload->ok()) {
-        std::cerr << "kelvora run: --watch: " << reload->error() << "\n";
-        session.Shutdown();
-        return 1;
-      }
-      reload->onOutcome = watch::PrintOutcome;
+    std::unique_ptr<watch::LiveReload> reload;
+    if (watch_ && !(reload = watch::StartWatch(session.runtime(), ContentRoot(settings), "run"))) {
+      session.Shutdown();
+      return 1;
     }
     std::optional<frontend::AutoPlayer> player;
     if (autoplay_) {

@@ -53,6 +53,16 @@ LiveReload::Outcome LiveReload::Reload() {
   return Outcome::Reloaded;
 }
 
+std::unique_ptr<LiveReload> StartWatch(engine::Runtime& runtime, const std::string& contentRoot, const char* command) {
+  auto reload = std::make_unique<LiveReload>(runtime, contentRoot);
+  if (!reload->ok()) {
+    std::cerr << "kelvora " << command << ": --watch: " << reload->error() << "\n";
+    return nullptr;
+  }
+  reload->onOutcome = PrintOutcome;
+  return reload;
+}
+
 void PrintOutcome(LiveReload::Outcome outcome, const std::vector<std::string>& problems) {
   if (outcome == LiveReload::Outcome::Reloaded) {
     std::cerr << "content reloaded" << std::endl;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ class LiveReload {
   std::vector<std::string> problems_;
   int reloads_ = 0;
 };
+
+/// The watch of `kelvora <command> --watch` over `contentRoot`, printing its outcomes; none, with
+/// the reason on stderr, when the folder cannot be watched.
+std::unique_ptr<LiveReload> StartWatch(engine::Runtime& runtime, const std::string& contentRoot, const char* command);
 
 /// What a front end without a window shows: a line per reload on stderr, and the problem lines
 /// under a heading while the content does not load.
