@@ -5,12 +5,10 @@
 namespace rewards_test {
 namespace {
 
-using Kelvora::UI::RewardRequests;
-
 class DailyRewardTest : public RewardsTest {
  protected:
   Daily* OpenDaily() {
-    RewardRequests::ShowDailyReward([this] { ++callbacks; });
+    manager()->ShowDailyReward([this] { ++callbacks; });
     world.RunSeconds(0.5f);
     return Find<Daily>();
   }
@@ -31,7 +29,7 @@ class DailyRewardTest : public RewardsTest {
     }
     world.RunSeconds(1.f);
     EXPECT_EQ(Find<Daily>(), nullptr);
-    EXPECT_FALSE(screens->daily);
+    EXPECT_FALSE(manager()->isDailyRewardShowing);
     Reward* reward = Find<Reward>();
     return reward ? reward->rewardCount->text : "<no reward screen>";
   }

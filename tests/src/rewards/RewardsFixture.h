@@ -1,6 +1,6 @@
 #pragma once
-// The shipped game booted into its menu, with the reward screens opened from the shipped
-// templates under the central manager's UICanvas, one of a kind at a time, as the manager does.
+// The shipped game booted into its menu; the reward screens open through the central manager
+// from the shipped templates, as the menu's buttons open them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,23 +23,12 @@
 #include "persistence/GameSave.h"
 #include "persistence/GameSaveManager.h"
 #include "rewards/DailyRewardController.h"
-#include "rewards/RewardRequests.h"
 #include "rewards/RewardScreenController.h"
 #include "rewards/SpinWheelController.h"
 #include "shop/Item.h"
 #include "shop/ShopManager.h"
-#include "ui/ScreenHost.h"
 
 namespace rewards_test {
-
-// Receives the screens' dismissal on the manager's object and opens them on request.
-struct Screens : engine::Component {
-  KV_COMPONENT(Screens)
- public:
-  Kelvora::UI::ScreenHost host;
-  bool daily = false, spin = false, reward = false;
-  void ScreenDismissed(engine::Object* screen) { host.Dismissed(screen); }
-};
 
 class RewardsTest : public ::testing::Test {
  protected:
@@ -57,29 +46,8 @@ class RewardsTest : public ::testing::Test {
     // A copy, so that a test's table changes stay in the test.
     settings = std::make_shared<Kelvora::Manager::GameSettings>(*manager()->gameSettings);
     manager()->gameSettings = settings;
-    screens = manager()->gameObject()->AddComponent<Screens>();
-    screens->host.SetCanvas(manager()->UICanvas->transform());
-    screens->host.Track<Daily>(screens->daily);
-    screens->host.Track<Reward>(screens->reward);
-    screens->host.Track<Spin>(screens->spin);
-    using R = Kelvora::UI::RewardRequests;
-    R::showDailyReward = [this](R::Callback cb) {
-      if (auto s = screens->host.Open<Daily>(settings->dailyRewardScreenPrefab); s.controller) s.controller->Open(std::move(cb));
-    };
-    R::showSpinWheel = [this](R::Callback cb) {
-      if (auto s = screens->host.Open<Spin>(settings->spinWheelScreenPrefab); s.controller) s.controller->Open(std::move(cb));
-    };
-    R::showItemReward = [this](std::shared_ptr<engine::Sprite> icon, int count, R::Callback cb) {
-      if (auto s = screens->host.Open<Reward>(settings->rewardScreenPrefab); s.controller)
-        s.controller->ShowReward(icon, count, icon, std::move(cb));
-    };
-    R::showCurrencyReward = [this](int index, int count, R::Callback cb) {
-      if (auto s = screens->host.Open<Reward>(settings->rewardScreenPrefab); s.controller)
-        s.controller->ShowReward(index, count, std::move(cb));
-    };
   }
   void TearDown() override {
-    Kelvora::UI::RewardRequests::Clear();
     Kelvora::GameSave::PlayerLog::SetTodaySource(nullptr);
     Kelvora::Manager::GameEvent::ClearAll();
   }
@@ -103,7 +71,6 @@ class RewardsTest : public ::testing::Test {
   engine::testing::World world;
   std::string today = "2026-01-01";
   std::shared_ptr<Kelvora::Manager::GameSettings> settings;
-  Screens* screens = nullptr;
 };
 
 }  // namespace rewards_test

@@ -5,12 +5,10 @@
 namespace rewards_test {
 namespace {
 
-using Kelvora::UI::RewardRequests;
-
 class SpinWheelTest : public RewardsTest {
  protected:
   Spin* OpenWheel() {
-    RewardRequests::ShowSpinWheel(nullptr);
+    manager()->ShowSpinWheel(nullptr);
     world.RunSeconds(0.5f);
     return Find<Spin>();
   }
@@ -142,12 +140,12 @@ TEST_F(SpinWheelTest, TheUltraSlotUnlocksItsItemAndOffersTheNext) {
 
 TEST_F(SpinWheelTest, ClosingRunsTheCallbackAndDismisses) {
   int called = 0;
-  RewardRequests::ShowSpinWheel([&] { ++called; });
+  manager()->ShowSpinWheel([&] { ++called; });
   world.RunSeconds(0.5f);
   ASSERT_TRUE(engine::ui::ClickButton("SpinWheel/Content/Animating/Close"));
   world.RunSeconds(1.f);
   EXPECT_EQ(called, 1);
-  EXPECT_FALSE(screens->spin);
+  EXPECT_FALSE(manager()->isSpinWheelShowing);
   EXPECT_EQ(Find<Spin>(), nullptr);
 }
 
