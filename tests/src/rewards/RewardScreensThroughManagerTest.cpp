@@ -3,6 +3,8 @@
 // closed, and a fresh screen on the next request.
 #include "rewards/DailyRewardButton.h"
 #include "rewards/SpinWheelButton.h"
+#include "engine/platform/Device.h"
+#include "engine/ui/Layout.h"
 #include "src/rewards/RewardsFixture.h"
 
 namespace rewards_test {
@@ -71,6 +73,36 @@ TEST_F(RewardsTest, TheMenuButtonsOpenTheirScreensThroughTheManager) {
   EXPECT_TRUE(manager()->isSpinWheelShowing);
   EXPECT_EQ(Count<Daily>(), 1u);
   EXPECT_EQ(Count<Spin>(), 1u);
+}
+
+// The base screen's close button, on screens with a panel: on the panel's top-right corner, on
+// the screen, and drawn over the panel.
+TEST_F(RewardsTest, TheCloseButtonSitsOnThePanelCorner) {
+  engine::Device::SetScreenSize(540, 960);
+  const std::pair<const char*, std::function<void()>> screens[] = {
+      {"DailyReward", [] { manager()->ShowDailyReward(nullptr); }},
+      {"SpinWheel", [] { manager()->ShowSpinWheel(nullptr); }},
+      {"ConfirmReview", [] { manager()->ShowConfirmReview([](bool) {}); }},
+  };
+  for (const auto& [name, show] : screens) {
+    SCOPED_TRACE(name);
+    show();
+    world.RunSeconds(0.5f);
+    engine::Transform* animating = manager()->UICanvas->transform()->Find(std::string(name) + "/Content/Animating");
+    ASSERT_TRUE(animating);
+    engine::Transform* close = animating->Find("Close");
+    engine::Transform* panel = animating->Find("Panel");
+    ASSERT_TRUE(close && panel);
+    EXPECT_EQ(close, animating->GetChild(animating->childCount() - 1)) << "drawn last";
+    auto c = engine::ui::ScreenRect(close->gameObject()->rectTransform());
+    auto p = engine::ui::ScreenRect(panel->gameObject()->rectTransform());
+    ASSERT_TRUE(c && p);
+    EXPECT_TRUE(p->Contains(c->center())) << "on the panel";
+    EXPECT_LT(glm::distance(c->center(), p->max()), c->width) << "at its top-right corner";
+    EXPECT_TRUE((engine::Rect{0, 0, 540, 960}.Contains(c->min()) && engine::Rect{0, 0, 540, 960}.Contains(c->max())));
+    ASSERT_TRUE(engine::ui::ClickButton(std::string(name) + "/Content/Animating/Close"));
+    world.RunSeconds(1.f);
+  }
 }
 
 }  // namespace
