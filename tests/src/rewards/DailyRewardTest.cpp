@@ -23,6 +23,7 @@ class DailyRewardTest : public RewardsTest {
   std::string Claim(bool doubled) {
     if (doubled) {
       EXPECT_TRUE(engine::ui::ClickButton("DailyReward/Content/Animating/Buttons/ExBackground/ClaimEx"));
+      WatchVideo();
     } else {
       world.RunSeconds(2.5f);  // the normal button fades in first
       EXPECT_TRUE(engine::ui::ClickButton("DailyReward/Content/Animating/Buttons/Normal"));

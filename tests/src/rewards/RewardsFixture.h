@@ -11,6 +11,8 @@
 #include "engine/content/Assets.h"
 #include "engine/content/BuildList.h"
 #include "engine/scene/GameObject.h"
+#include "engine/platform/Activity.h"
+#include "engine/testing/NetWorld.h"
 #include "engine/testing/World.h"
 #include "engine/base/Time.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "persistence/GameSave.h"
 #include "persistence/GameSaveManager.h"
+#include "services/AdsManager.h"
 #include "rewards/DailyRewardController.h"
 #include "rewards/RewardScreenController.h"
 #include "rewards/SpinWheelController.h"
@@ -39,6 +42,8 @@ class RewardsTest : public ::testing::Test {
   void SetUp() override {
     Kelvora::GameSave::PlayerLog::SetTodaySource([this] { return today; });
     engine::Assets::SetRoot(KELVORA_SOURCE_DIR "/content");
+    // A rewarded video is always ready; WatchVideo plays it to the end.
+    engine::testing::Activity(world).Handle("isRewardedVideoAdReady", [](const engine::ActivityArgs&) { return true; });
     ASSERT_TRUE(engine::InstallBuildList(world.runtime().scenes()));
     world.runtime().LoadFirstScene(0);
     world.RunFrames(2);
@@ -57,6 +62,12 @@ class RewardsTest : public ::testing::Test {
   static Kelvora::GameSave::PlayerLog& log() { return Kelvora::Manager::KelvoManager::gameSaveManager()->GetPlayerLog(); }
   static int Balance(int index) { return manager()->GetCurrency(index); }
   static void SetBalance(int amount, int index) { manager()->UpdateCurrency(amount - Balance(index), index); }
+
+  static void WatchVideo() {
+    auto* ads = Kelvora::Manager::KelvoManager::adsManager();
+    ads->OnRewardedVideoAdDidRewardUser("");
+    ads->OnRewardedVideoAdDismissed("");
+  }
 
   template <class T>
   static T* Find() {

@@ -103,6 +103,18 @@ TEST_F(SpinWheelTest, TheLastTicketPaysForASpinAndTheVideoButtonTakesOver) {
   EXPECT_FALSE(wheel->ButtonWithVideo->gameObject()->activeSelf());
 }
 
+TEST_F(SpinWheelTest, WithoutTicketsAWatchedVideoSpins) {
+  SetBalance(0, 1);
+  OnlyWeight(0);
+  Spin* wheel = OpenWheel();
+  ASSERT_TRUE(engine::ui::ClickButton("SpinWheel/Content/Animating/SpinVideo"));
+  EXPECT_FALSE(wheel->spinning()) << "not before the video has been watched";
+  WatchVideo();
+  world.RunFrames(1);
+  EXPECT_TRUE(wheel->spinning());
+  EXPECT_EQ(Balance(1), 0) << "no ticket spent";
+}
+
 TEST_F(SpinWheelTest, TheUltraSlotUnlocksItsItemAndOffersTheNext) {
   settings->spinWheelSetting.ultraRewardFromShopItems = true;
   OnlyWeight(7);
