@@ -104,8 +104,7 @@ TEST_F(ScriptTest, AWrongLineStopsTheScriptBeforeItRuns) {
   }
 }
 
-// Off until the daily reward's screens report back when closed: the chain waits on them until then.
-TEST_F(ScriptTest, DISABLED_LevelOnePlayedWithThePointerLeadsToTheNextLevel) {
+TEST_F(ScriptTest, LevelOnePlayedWithThePointerLeadsToTheNextLevel) {
   const Output o = RunFile(Shipped("level-1.kvs"));
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err.find("[error]"), std::string::npos) << o.err;
