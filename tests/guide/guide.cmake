@@ -64,7 +64,12 @@ if(NOT out MATCHES "TinyGame.Beacon")
   fail("the installed tool should name the game's own component as unknown:\n${out}")
 endif()
 
-# 5. The automatic player wins its one level.
+# 5. The automatic player wins its one level (and an idle player loses it), then again in a
+#    whole session through the menu.
+step("tinygame check --levels" 0 "${tool}" check --levels)
+if(NOT out MATCHES "level 1-1 [^\n]*automatic won")
+  fail("check --levels did not report the level won:\n${out}\n${err}")
+endif()
 step("tinygame run --autoplay" 0 "${tool}" run --headless --autoplay --levels 1 --data-dir "${work}/data")
 if(NOT out MATCHES "\"levelsCompleted\":1")
   fail("the level was not won:\n${out}")
