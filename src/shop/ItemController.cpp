@@ -47,7 +47,7 @@ void ItemController::Setup(Item* item) {
 
 void ItemController::UpdateState() {
   if (!item_) return;
-  if (auto* mark = activeMark.get()) mark->SetActive(item_->active());
+  if (auto* mark = activeMark.get()) mark->SetActive(picked_ || item_->active());
   // The list shows every item as open; the preview tells what a locked one costs.
   if (auto* mark = lockedMark.get()) mark->SetActive(false);
   if (auto* label = levelLabel.get())
@@ -68,7 +68,9 @@ void ItemController::OnItemUpdated(Item* item) {
 
 // The mark of an earlier pick goes back to telling whether its item is in use.
 void ItemController::OnItemSelected(Item* item) {
-  if (item != item_) UpdateState();
+  if (item == item_ || !picked_) return;
+  picked_ = false;
+  UpdateState();
 }
 
 void ItemController::Select() {
@@ -78,6 +80,7 @@ void ItemController::Select() {
 }
 
 void ItemController::Activate() {
+  picked_ = true;
   if (auto* mark = activeMark.get()) mark->SetActive(true);
   if (!item_) return;
   item_->SetNotable(false, false);
@@ -85,6 +88,7 @@ void ItemController::Activate() {
 }
 
 void ItemController::Deactivate() {
+  picked_ = false;
   if (auto* mark = activeMark.get()) mark->SetActive(false);
 }
 

@@ -42,6 +42,7 @@ class ItemController : public engine::Component {
   void OnItemUpdated(Item* item);
   void OnItemSelected(Item* item);
   Item* item_ = nullptr;
+  bool picked_ = false;  // the preview shows this cell's item
 };
 
 }  // namespace Kelvora::Shop

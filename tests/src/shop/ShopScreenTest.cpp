@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/render/Offscreen.h"
 #include "audio/AudioPlayer.h"
 #include "core/GameEvent.h"
 #include "core/KelvoManager.h"
@@ -267,6 +268,39 @@ TEST_F(ShopScreenTest, UnlockRandomAndTheVideo) {
   Tap(Named("Shop/Content/Animating/Catalogue/WatchVideo"));
   EXPECT_EQ(toasts, (std::vector<std::string>{Text("LOCALIZATION_KEY_NO_VIDEO")}));
   EXPECT_EQ(central().GetCurrency(0), 1000);
+}
+
+TEST_F(ShopScreenTest, TheOpenShopAsDrawn) {
+  kelvora::app::render::Offscreen screen(540, 960);
+  ASSERT_TRUE(screen.ok());
+  SetBalance(1200);
+  screen.Draw();
+  if (const char* dir = std::getenv("KELVORA_SHOT_DIR")) screen.Screenshot(std::filesystem::path(dir) / "start.png");
+  OpenShop();
+  Pick("ITEM_CANNON_GOLD");
+  EXPECT_TRUE(Cell("ITEM_CANNON_GOLD")->activeMark->activeSelf());
+  EXPECT_TRUE(Cell("ITEM_CANNON_CLASSIC")->activeMark->activeSelf());
+  Pick("ITEM_CANNON_LASER");
+  EXPECT_FALSE(Cell("ITEM_CANNON_GOLD")->activeMark->activeSelf());
+  Pick("ITEM_CANNON_GOLD");
+  world.RunFrames(2);
+  screen.Draw();
+  if (const char* dir = std::getenv("KELVORA_SHOT_DIR")) screen.Screenshot(std::filesystem::path(dir) / "shop.png");
+  const engine::Texture shot = screen.Capture();
+  // The stage of the preview shows the cannon in use (dark grey) with the blue bot beside it.
+  auto stage = engine::ui::ScreenRect(Named("Shop/Content/Animating/Preview/Stage")->rectTransform());
+  ASSERT_TRUE(stage);
+  int cannon = 0, bot = 0;
+  // Rows of the picture run from the top; screen points from the bottom.
+  for (int y = 960 - static_cast<int>(stage->max().y); y < 960 - static_cast<int>(stage->min().y); ++y)
+    for (int x = static_cast<int>(stage->min().x); x < static_cast<int>(stage->max().x); ++x) {
+      const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+      cannon += std::abs(p[0] - 0x4D) < 12 && std::abs(p[1] - 0x4D) < 12 && std::abs(p[2] - 0x59) < 12;
+      bot += std::abs(p[0] - 0x33) < 40 && std::abs(p[1] - 0x73) < 40 && p[2] > 0xC0;
+    }
+  EXPECT_GT(cannon, 300);
+  EXPECT_GT(bot, 50);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
 }
 
 }  // namespace
