@@ -126,7 +126,11 @@ TEST_F(ShopScreenTest, OpensOnTheFirstCategoryWhenNothingIsNotable) {
 }
 
 TEST_F(ShopScreenTest, OpensOnTheFirstNotableCategoryAndKeepsTheChoiceOnTheNextOpening) {
+  // The start screen's mark was read at its opening, with nothing to buy.
+  auto* mark = Named("StartScreen/Content/Animating/Shop/Notable")->GetComponent<engine::ui::Image>();
+  EXPECT_FALSE(mark->enabled());
   SetBalance(300);  // the steel bot is affordable, the gold cannon is not
+  EXPECT_FALSE(mark->enabled());
   OpenShop();
   EXPECT_EQ(shop()->currentItemCategory->name, "ITEM_CATEGORY_BOT");
   EXPECT_TRUE(Tab("ITEM_CATEGORY_BOT")->selected);
@@ -137,6 +141,7 @@ TEST_F(ShopScreenTest, OpensOnTheFirstNotableCategoryAndKeepsTheChoiceOnTheNextO
   Tap(Tab("ITEM_CATEGORY_POWER")->gameObject());
   EXPECT_EQ(Listed(), (std::vector<std::string>{"ITEM_POWER_COINS", "ITEM_POWER_FIRE_RATE"}));
   CloseShop();
+  EXPECT_TRUE(mark->enabled());
   OpenShop();
   EXPECT_EQ(shop()->currentItemCategory->name, "ITEM_CATEGORY_POWER");
   EXPECT_TRUE(Tab("ITEM_CATEGORY_POWER")->selected);
