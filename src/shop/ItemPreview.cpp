@@ -2,6 +2,7 @@
 
 #include "core/KelvoManager.h"
 #include "engine/content/Template.h"
+#include "shop/Copies.h"
 #include "shop/Item.h"
 #include "shop/PlayerPreview.h"
 #include "shop/ShopManager.h"
@@ -26,14 +27,9 @@ void ItemPreview::OnItemUpdated(Item* item) {
 
 void ItemPreview::Show(engine::Transform* root, const Item& item) {
   if (!root) return;
-  const std::vector<engine::Transform*> shown = root->children();
-  for (engine::Transform* child : shown) {
-    // Off at once, so that the old and the new never show together in this frame's picture.
-    child->gameObject()->SetActive(false);
-    engine::Destroy(child->gameObject());
-  }
-  if (!item.itemPrefab) return;
-  if (engine::GameObject* go = engine::Instantiate(item.itemPrefab, root)) go->transform()->localPosition = glm::vec3(0.f);
+  // The old copy goes at once, so that the old and the new never show together.
+  ClearChildren(root);
+  CopyAtOrigin(item.itemPrefab, root);
 }
 
 }  // namespace Kelvora::Shop

@@ -5,6 +5,7 @@
 #include "engine/base/Format.h"
 #include "engine/ui/Image.h"
 #include "localization/LocalizationManager.h"
+#include "shop/Copies.h"
 #include "shop/Item.h"
 #include "shop/ItemController.h"
 #include "shop/ShopController.h"
@@ -39,13 +40,8 @@ namespace {
 
 template <class T>
 T* Place(const std::shared_ptr<engine::Template>& prefab, engine::Transform* parent) {
-  if (!prefab || !parent) return nullptr;
-  engine::GameObject* go = engine::Instantiate(prefab, parent);
-  if (!go) return nullptr;
-  go->transform()->localPosition = glm::vec3(0.f);
-  go->transform()->localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
-  if (auto* rect = go->rectTransform()) rect->anchoredPosition = glm::vec2(0.f);
-  return Utils::UITools::FindInChildren<T>(go);
+  engine::GameObject* go = CopyAtOrigin(prefab, parent);
+  return go ? Utils::UITools::FindInChildren<T>(go) : nullptr;
 }
 
 std::string Localized(const std::string& key, const std::string& fallback) {

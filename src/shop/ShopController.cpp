@@ -9,6 +9,7 @@
 #include "localization/LocalizationManager.h"
 #include "services/AdsManager.h"
 #include "shop/CategoryController.h"
+#include "shop/Copies.h"
 #include "shop/Item.h"
 #include "shop/ItemCategory.h"
 #include "shop/ItemController.h"
@@ -34,22 +35,10 @@ KV_DESCRIBE(ShopController, "Kelvora.Shop.ShopController", engine::Component) {
 
 namespace {
 
-// Switched off at once so that nothing lays out or presses what goes at the end of the frame.
-void ClearChildren(engine::Transform* root) {
-  const std::vector<engine::Transform*> children = root->children();
-  for (engine::Transform* child : children) {
-    child->gameObject()->SetActive(false);
-    engine::Destroy(child->gameObject());
-  }
-}
-
 template <class T>
 T* Make(const std::shared_ptr<engine::Template>& prefab, engine::Transform* parent) {
-  engine::GameObject* go = engine::Instantiate(prefab, parent);
-  if (!go) return nullptr;
-  go->transform()->localPosition = glm::vec3(0.f);
-  if (auto* rect = go->rectTransform()) rect->anchoredPosition = glm::vec2(0.f);
-  return go->GetComponent<T>();
+  engine::GameObject* go = CopyAtOrigin(prefab, parent);
+  return go ? go->GetComponent<T>() : nullptr;
 }
 
 }  // namespace
