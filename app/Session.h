@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "app/Command.h"
@@ -15,8 +17,15 @@ struct SessionOptions {
   std::string activity = "none";
   /// When set, the activity in place of `activity` (the front end's logging or desktop one).
   std::shared_ptr<engine::ActivityObject> activityObject;
-  std::string scene;  // the build list's first scene when empty
+  /// The scene to play; empty for the build list's first. Another scene starts after the first
+  /// scene's first frame, so that the central manager it holds has booted as usual.
+  std::string scene;
+  /// Category and level counted from 1: that level starts in the settings' game scene.
+  std::optional<std::pair<int, int>> level;
   float frameStep = 1.0f / 60.0f;
+  /// Whether links the game opens start the desktop browser (play); otherwise they are only
+  /// recorded, for the front end to print.
+  bool launchUrls = false;
 };
 
 /// One run of the game: sets up paths, device, seed, activity and the build list, loads the first
@@ -37,10 +46,15 @@ class Session {
   bool started() const { return started_; }
 
  private:
+  /// Boots the first scene, then goes to `scene` (or the level's game scene) instead of what it
+  /// would load next; false, with the reason logged, when that cannot be done.
+  bool StartThrough(int first, int target);
+
   SessionOptions options_;
   std::unique_ptr<engine::Runtime> runtime_;
   bool started_ = false;
   bool shutDown_ = false;
+  int bootStage_ = 0;
 };
 
 }  // namespace kelvora::app

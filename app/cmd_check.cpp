@@ -13,7 +13,7 @@ namespace {
 class CheckCommand : public Command {
  public:
   void Setup(CLI::App& sub, CommonOptions& common) override {
-    AddCommonOptions(sub, common);
+    AddCommonOptions(sub, common, kContent);
     sub.add_option("content-dir", dir_, "Content folder to check (default: --content, else the shipped content)");
   }
 

@@ -65,7 +65,7 @@ bool IsStep(const std::string& step) {
 class DevServerCommand : public Command {
  public:
   void Setup(CLI::App& sub, CommonOptions& common) override {
-    AddCommonOptions(sub, common);
+    AddCommonOptions(sub, common, kContent);
     sub.add_option("--port", port_, "Port on 127.0.0.1 (0 picks a free one)")->check(CLI::Range(0, 65535));
     sub.add_option("--root", root_, "Folder of ads.json, spread*.json and files/ (default: <content>/devserver)");
   }

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -32,20 +33,33 @@ class PlayCommand : public Command {
  public:
   void Setup(CLI::App& sub, CommonOptions& common) override {
     AddCommonOptions(sub, common);
-    sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
-    sub.add_option("--width", width_, "Window width")->check(CLI::Range(64, 8192));
-    sub.add_option("--height", height_, "Window height")->check(CLI::Range(64, 8192));
+    auto* scene = sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
+    sub.add_option("--level", level_, "Start this level (category-level, from 1, e.g. 2-3) in the game scene")
+        ->check(LevelNumber())
+        ->excludes(scene);
+    sub.add_option("--width", width_, "Window width; default: 540")->check(WholeNumber(64, 8192));
+    sub.add_option("--height", height_, "Window height; default: 960")->check(WholeNumber(64, 8192));
     sub.add_flag("--mute", mute_, "No sound device");
     sub.add_flag("--autoplay", autoplay_, "Let the automatic player play (frames then step by 1/60 s)");
     sub.add_flag("--ads-fail", adsFail_, "Every rewarded video is dismissed without the reward");
     sub.add_flag("--events", events_, "Print framework events and activity calls as JSON lines");
-    sub.add_option("--frames", frames_, "Quit after this many frames")->check(CLI::PositiveNumber);
+    sub.add_option("--frames", frames_, "Quit after this many frames")->check(WholeNumber(1, INT32_MAX));
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the window at --at-frame (default: the last)");
-    sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(CLI::PositiveNumber);
+    sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
   }
 
   int Run(const CommonOptions& common) override {
     frontend::Window window;
+    if (std::string why; !window.FindDisplay(why)) {
+      std::cerr << "kelvora play: there is no display (" << why
+                << "); use `kelvora run --headless` to run without a window, or `xvfb-run kelvora play` for a virtual one\n";
+      return kUsageError;
+    }
+    const std::filesystem::path dataDir = common.dataDir.empty() ? DefaultDataDir(common) : std::filesystem::path(common.dataDir);
+    if (auto problem = DataDirProblem(dataDir)) {
+      std::cerr << "kelvora play: " << *problem << "\n";
+      return 1;
+    }
     if (!window.Open("Kelvora", width_, height_)) return 1;
     engine::Device::SetScreenSize(window.pixelSize().x, window.pixelSize().y);
 
@@ -54,7 +68,9 @@ class PlayCommand : public Command {
     auto desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
     SessionOptions options;
     options.common = common;
+    options.launchUrls = true;
     options.scene = scene_;
+    options.level = ParseLevel(level_);
     // Every activity call is printed either way: with its frame among the events, or on its own.
     options.activityObject = printer ? printer->Wrap(desktop) : std::make_shared<engine::LoggingActivity>(desktop, std::cout);
     Session session(options);
@@ -145,6 +161,7 @@ class PlayCommand : public Command {
   std::ostream null_{&nullBuffer_};
   std::optional<frontend::EventPrinter> quiet_;
   std::string scene_;
+  std::string level_;
   int width_ = 540;
   int height_ = 960;
   bool mute_ = false;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Command.h"
+#include "app/ScratchFolder.h"
 #include "app/Session.h"
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
@@ -29,21 +31,25 @@ namespace {
 class RunCommand : public Command {
  public:
   void Setup(CLI::App& sub, CommonOptions& common) override {
-    AddCommonOptions(sub, common);
+    AddCommonOptions(sub, common, kAllCommon, "a throw-away folder with --autoplay, else the player's own");
     sub.add_flag("--headless", headless_, "Run without a window (the only mode of `run`)");
-    framesOption_ = sub.add_option("--frames", frames_, "Number of frames to run (1/60 s each)");
-    auto* seconds = sub.add_option("--seconds", seconds_, "Game seconds to run");
+    framesOption_ = sub.add_option("--frames", frames_, "Number of frames to run (1/60 s each); default: 60")
+                        ->check(WholeNumber(1, INT32_MAX));
+    auto* seconds = sub.add_option("--seconds", seconds_, "Game seconds to run")->check(PositiveSeconds());
     framesOption_->excludes(seconds);
     sub.add_option("--activity", activity_, "Activity back end: none, log (calls printed) or desktop (the play simulator, calls printed)")
         ->check(CLI::IsMember({"none", "log", "desktop"}));
     sub.add_flag("--ads-fail", adsFail_, "The desktop activity dismisses every rewarded video without the reward");
-    sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
-    sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
-    sub.add_option("--levels", levels_, "Stop once this many levels have ended (with --autoplay)")->check(CLI::PositiveNumber);
+    auto* scene = sub.add_option("--scene", scene_, "Scene to start in (default: the first of the build list)");
+    sub.add_option("--level", level_, "Start this level (category-level, from 1, e.g. 2-3) in the game scene")
+        ->check(LevelNumber())
+        ->excludes(scene);
+    auto* autoplay = sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
+    sub.add_option("--levels", levels_, "Stop once this many levels have ended")->check(WholeNumber(1, 100000))->needs(autoplay);
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the frame given by --at-frame (default: the last)");
-    sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(CLI::PositiveNumber);
-    sub.add_option("--width", width_, "Screen width in pixels")->check(CLI::Range(16, 8192));
-    sub.add_option("--height", height_, "Screen height in pixels")->check(CLI::Range(16, 8192));
+    sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
+    sub.add_option("--width", width_, "Screen width in pixels; default: 540")->check(WholeNumber(16, 8192));
+    sub.add_option("--height", height_, "Screen height in pixels; default: 960")->check(WholeNumber(16, 8192));
   }
 
   int Run(const CommonOptions& common) override {
@@ -52,10 +58,28 @@ class RunCommand : public Command {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Device::SetScreenSize(width_, height_);
 
+    // An automatic player never touches the player's own save.
+    std::optional<ScratchFolder> scratch;
+    CommonOptions settings = common;
+    if (autoplay_ && settings.dataDir.empty()) {
+      scratch.emplace("kelvora-autoplay");
+      if (scratch->path().empty()) {
+        std::cerr << "kelvora run: no throw-away data folder could be made in " << std::filesystem::temp_directory_path().string() << "\n";
+        return 1;
+      }
+      settings.dataDir = scratch->path().string();
+    }
+    const std::filesystem::path dataDir = settings.dataDir.empty() ? DefaultDataDir(settings) : std::filesystem::path(settings.dataDir);
+    if (auto problem = DataDirProblem(dataDir)) {
+      std::cerr << "kelvora run: " << *problem << "\n";
+      return 1;
+    }
+
     frontend::EventPrinter printer(std::cout);
     SessionOptions options;
-    options.common = common;
+    options.common = settings;
     options.scene = scene_;
+    options.level = ParseLevel(level_);
     std::shared_ptr<frontend::DesktopActivity> desktop;
     std::string activity = activity_;
     if (autoplay_ && activity == "none") activity = "log";
@@ -104,6 +128,7 @@ class RunCommand : public Command {
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     engine::Http& http = engine::Http::Of(session.runtime());
     int ran = 0;
+    size_t printedUrls = engine::Device::openedUrls().size();
     for (; ran < frames; ++ran) {
       // Headless frames take next to no real time: give open transfers some, so that an answer
       // from a loopback server lands within a few frames instead of after the run.
@@ -114,6 +139,9 @@ class RunCommand : public Command {
         engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
       }
       session.Step();
+      // Links are not launched headless: the call is printed instead.
+      for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
+        printer.Print("open", "xdg-open", nlohmann::json::array({opened[printedUrls]}).dump());
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
         ++ran;
         break;
@@ -168,6 +196,7 @@ class RunCommand : public Command {
   std::string activity_ = "none";
   bool adsFail_ = false;
   std::string scene_;
+  std::string level_;
   bool autoplay_ = false;
   int levels_ = 0;
   std::string screenshot_;

@@ -26,21 +26,35 @@ enum Exit { kLoads = 0, kMissing = 1, kUnreadable = 2 };
 class SaveCommand : public Command {
  public:
   void Setup(CLI::App& sub, CommonOptions& common) override {
-    sub.require_subcommand(1);
+    sub.require_subcommand(0, 1);
+    // Anything else in the action's place is named in the error, not "a subcommand is required".
+    sub.add_option("action", action_)->group("");
     dump_ = sub.add_subcommand("dump", "Print the decrypted save as JSON on standard output");
     verify_ = sub.add_subcommand("verify", "Check that the save loads: exit 0 when it does, 1 when there is none, 2 when it cannot be read");
-    AddCommonOptions(*dump_, common);
-    AddCommonOptions(*verify_, common);
+    AddCommonOptions(*dump_, common, kDataDir | kContent | kDeviceId);
+    AddCommonOptions(*verify_, common, kDataDir | kContent | kDeviceId);
   }
 
   int Run(const CommonOptions& common) override {
+    if (!dump_->parsed() && !verify_->parsed()) {
+      if (action_.empty()) std::cerr << "kelvora save: say what to do: dump or verify\n";
+      else std::cerr << "kelvora save: \"" << action_ << "\" is not something save does: use dump or verify\n";
+      return kUsageError;
+    }
     if (!common.dataDir.empty()) {
       // A mistyped folder is reported, not created.
-      if (!std::filesystem::is_directory(common.dataDir)) {
+      std::error_code ec;
+      if (std::filesystem::exists(common.dataDir, ec) && !std::filesystem::is_directory(common.dataDir, ec)) {
+        std::cerr << "kelvora save: the data folder \"" << common.dataDir << "\" is not a folder\n";
+        return kUnreadable;
+      }
+      if (!std::filesystem::is_directory(common.dataDir, ec)) {
         std::cout << "no save: there is no folder \"" << common.dataDir << "\"\n";
         return kMissing;
       }
       engine::Paths::SetPersistentDataPath(common.dataDir);
+    } else {
+      engine::Paths::SetPersistentDataPath(DefaultDataDir(common));
     }
     const auto file = JsonSaver::GetSaveFilename();
     if (!engine::Files::Exists(file)) {
@@ -97,8 +111,9 @@ class SaveCommand : public Command {
 
   static std::string Reason(const std::exception& e) {
     std::string what = e.what();
+    // The library's own words (error codes) mean nothing to whoever reads this.
     if (dynamic_cast<const engine::CryptoError*>(&e))
-      return "save cannot be read: wrong device identifier, or the file is damaged: " + what;
+      return "save cannot be read: it was written for another device identifier (give the right one with --device-id), or the file is damaged";
     if (dynamic_cast<const engine::JsonError*>(&e)) {
       if (what.find("duplicate key") != std::string::npos) return "save cannot be read: duplicate keys: " + what;
       if (what.find("not valid JSON") != std::string::npos)
@@ -108,6 +123,7 @@ class SaveCommand : public Command {
     return "save cannot be read: " + what;
   }
 
+  std::string action_;
   CLI::App* dump_ = nullptr;
   CLI::App* verify_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/frontend/Window.h"
 
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 
 namespace kelvora::app::frontend {
@@ -8,6 +10,33 @@ Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (startedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::FindDisplay(std::string& why) {
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  // Without either variable SDL would only probe (noisily) and settle on an invisible driver;
+  // a driver named on purpose (kmsdrm on a console) is still tried.
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = SDL_GetError();
+      return false;
+    }
+    startedVideo_ = true;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name == "dummy" || name == "offscreen") {
+    why = "only the invisible \"" + name + "\" video driver is available";
+    return false;
+  }
+  return true;
 }
 
 bool Window::Open(const std::string& title, int width, int height) {

@@ -15,7 +15,10 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  /// Starts SDL video and opens a resizable window; false (logged) when there is no display.
+  /// Starts SDL video; false when there is no display to show a window on (SDL fails, or only
+  /// its invisible drivers, dummy and offscreen, are left). `why` says which.
+  bool FindDisplay(std::string& why);
+  /// Opens a resizable window (starting SDL video first if needed); false (logged) on failure.
   bool Open(const std::string& title, int width, int height);
   SDL_Window* sdl() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }

@@ -251,6 +251,11 @@ bool Device::OpenURL(const std::string& url) {
   }
   S().opened.push_back(url);
   if (!S().launch) return true;
+  // A desktop has no market app; xdg-open is given web links only.
+  if (Lower(url.substr(0, std::min<size_t>(url.size(), 10))).rfind("market://", 0) == 0) {
+    Log::Info("market link \"" + url + "\" recorded, not opened: no market app on this system");
+    return true;
+  }
   // The opener gets the link as its one argument: no shell sees it.
   std::string arg = url;
   char program[] = "xdg-open";

@@ -20,8 +20,12 @@
 // Ref<T> to an object or component of the same content file, std::shared_ptr<T> to an asset by
 // name (Sprite, AudioClip, Font, TextAsset, Template, a record file), and ActionList
 // (engine/reflect/Handles.h says how content writes each).
+#include <array>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/Handles.h"
@@ -93,6 +97,73 @@ const TypeInfo* ArgumentComponent() {
     return nullptr;
 }
 
+// Readable C++ name of an asset class ("Sprite", "AudioClip"), without its namespace.
+std::string AssetClassName(const std::type_info& type);
+
+template <class T>
+struct IsGlmVec : std::false_type {};
+template <int N>
+struct IsGlmVec<glm::vec<N, float, glm::defaultp>> : std::true_type {
+  static constexpr int size = N;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+  using Item = T;
+};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {
+  using Item = T;
+  static constexpr size_t size = N;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {
+  using Target = std::remove_const_t<T>;
+};
+
+/// The words for what content writes into a field of type M.
+template <class M>
+std::string FieldKind() {
+  if constexpr (std::is_same_v<M, bool>) return "bool";
+  else if constexpr (std::is_integral_v<M>) return "int";
+  else if constexpr (std::is_floating_point_v<M>) return "number";
+  else if constexpr (std::is_same_v<M, std::string>) return "text";
+  else if constexpr (std::is_enum_v<M>) {
+    const char* const* names = EnumNames<M>::names;
+    if (!names) return "int (enum)";
+    std::string out = "one of";
+    for (const char* const* n = names; *n; ++n) out += std::string(n == names ? " " : ", ") + *n;
+    return out + " (or its number)";
+  } else if constexpr (std::is_same_v<M, Color>) return "colour ([r, g, b, a] or \"#RRGGBB\")";
+  else if constexpr (IsGlmVec<M>::value) return "[" + std::to_string(IsGlmVec<M>::size) + " numbers]";
+  else if constexpr (IsVector<M>::value) return "list of " + FieldKind<typename IsVector<M>::Item>();
+  else if constexpr (IsArray<M>::value)
+    return std::to_string(IsArray<M>::size) + " of " + FieldKind<typename IsArray<M>::Item>();
+  else if constexpr (std::is_same_v<M, ActionList>) return "actions";
+  else if constexpr (IsRef<M>::value) {
+    using R = typename IsRef<M>::Target;
+    if constexpr (std::is_base_of_v<Component, R> && Described<R>) return "ref to " + R::StaticType().name;
+    else return "ref to an object";
+  } else if constexpr (IsShared<M>::value) {
+    using R = typename IsShared<M>::Target;
+    if constexpr (Described<R> && !std::is_base_of_v<Component, R>) return R::StaticType().name + " (file or inline)";
+    else if (const std::string n = AssetClassName(typeid(R)); n == "Template") return "template (its path)";
+    else return n + " (by name)";
+  } else if constexpr (Described<M>) return M::StaticType().name;
+  else return "value";
+}
+
 template <class... A>
 struct First {
   using type = void;
@@ -137,6 +208,7 @@ class TypeBuilder {
       M scratch{};
       Codec<M>::Read(scratch, j, c);
     };
+    f.kind = &detail::FieldKind<M>;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -158,6 +230,7 @@ class TypeBuilder {
       V scratch{};
       Codec<V>::Read(scratch, j, c);
     };
+    f.kind = &detail::FieldKind<V>;
     info_.fields.push_back(std::move(f));
     return *this;
   }

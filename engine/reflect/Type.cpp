@@ -1,10 +1,24 @@
 #include "engine/reflect/Type.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
+#include <memory>
+
+#include "engine/reflect/Describe.h"
 
 #include "engine/base/Log.h"
 
 namespace engine {
+
+std::string detail::AssetClassName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> named(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && named ? named.get() : type.name();
+  const size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 
 const Operation* TypeInfo::FindOperation(std::string_view op) const {
   for (const TypeInfo* t = this; t; t = t->base)

@@ -42,6 +42,10 @@ struct Field {
   std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
   /// Reads `value` into a scratch value of the field's type: content validation, no instance needed.
   std::function<void(const Json& value, ReadContext& ctx)> check;
+  /// What content writes here, in words ("number", "list of text", "ref to engine.UI.Text"):
+  /// the component reference is built from it. Asked lazily, as the types it names may not be
+  /// described yet while this one is.
+  std::function<std::string()> kind;
 };
 
 /// What a type says about itself, once: name, base, factory, fields and operations.

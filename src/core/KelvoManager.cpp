@@ -10,6 +10,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/scene/Runtime.h"
 #include "localization/LocalizationManager.h"
+#include "network/SpreadManager.h"
 #include "network/WebRequest.h"
 #include "persistence/GameSaveManager.h"
 #include "services/AdsManager.h"
@@ -38,6 +39,7 @@ engine::Ref<Analytics::AnalyticsManager> s_analytics;
 engine::Ref<GameSave::GameSaveManager> s_save;
 engine::Ref<Utils::WebRequest> s_web;
 engine::Ref<Shop::ShopManager> s_shop;
+engine::Ref<Spread::SpreadManager> s_spread;
 }  // namespace
 
 Localization::LocalizationManager* KelvoManager::localizationManager() { return s_localization.get(); }
@@ -47,7 +49,7 @@ Bridge::StoreManager* KelvoManager::storeManager() { return s_store.get(); }
 Analytics::AnalyticsManager* KelvoManager::analyticsManager() { return s_analytics.get(); }
 GameSave::GameSaveManager* KelvoManager::gameSaveManager() { return s_save.get(); }
 Utils::WebRequest* KelvoManager::webRequest() { return s_web.get(); }
-Spread::SpreadManager* KelvoManager::spreadManager() { return nullptr; }
+Spread::SpreadManager* KelvoManager::spreadManager() { return s_spread.get(); }
 
 std::optional<std::string> KelvoManager::gameId() const {
   return gameSettings ? std::optional(gameSettings->gameId) : std::nullopt;
@@ -189,7 +191,7 @@ void KelvoManager::OnStart() {
   s_analytics = gameObject()->AddComponent<Analytics::AnalyticsManager>();
   s_save = gameObject()->AddComponent<GameSave::GameSaveManager>();
   s_web = gameObject()->AddComponent<Utils::WebRequest>();
-  // The cross-promotion manager joins here once it is built.
+  if (IsOn(SwitcherType::SPREAD)) s_spread = gameObject()->AddComponent<Spread::SpreadManager>();
   // The creation step's read found no web request on the first manager; read again now, so the
   // answer lands in the next frame's delivery, before the added managers' first-active steps.
   CustomSettings::ReadSettings();
