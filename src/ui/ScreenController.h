@@ -27,6 +27,12 @@ class ScreenController : public engine::Component {
  protected:
   /// Sends "ScreenDismissed" up the parent chain with this controller, then destroys the screen.
   void Dismiss();
+  /// For a controller's own close: marks the screen as closing; false when it already was.
+  bool BeginClosing() {
+    if (closing_) return false;
+    closing_ = true;
+    return true;
+  }
 
  private:
   bool closing_ = false;
