@@ -39,6 +39,18 @@ Session::Session(const SessionOptions& options) : options_(options) {
   engine::Assets::SetRoot(content);
   if (!engine::InstallBuildList(runtime_->scenes())) return;
   std::string target = options.scene;
+  if (target.empty() && !options.level) {
+    // A plain launch opens the build's launch scene (the loading screen), which leads on by itself.
+    const std::string launch = engine::ReadLaunchScene();
+    const int index = launch.empty() ? 0 : runtime_->scenes().IndexOf(launch);
+    if (index < 0) {
+      engine::Log::Error("the launch scene \"" + launch + "\" of build.json is not in its scene list");
+      return;
+    }
+    runtime_->LoadFirstScene(index);
+    started_ = true;
+    return;
+  }
   const int first = target.empty() ? 0 : runtime_->scenes().IndexOf(target);
   if (first < 0) {
     engine::Log::Error("scene \"" + target + "\" is not in the build list");

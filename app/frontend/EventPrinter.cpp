@@ -49,6 +49,7 @@ class EventPrinter::Wrapper : public engine::ActivityObject {
     printer_.Print("call", std::string(method), Dump(ActivityArgsJson(args)), answer ? "true" : "false");
     return answer;
   }
+  bool IsPresent() override { return !inner_ || inner_->IsPresent(); }
 
  private:
   EventPrinter& printer_;

@@ -43,6 +43,14 @@ std::vector<BuildListEntry> ReadBuildList(std::vector<Problem>* problems) {
   return out;
 }
 
+std::string ReadLaunchScene() {
+  std::string error;
+  auto json = Template::ReadJson("build.json", error);
+  if (!json || !json->is_object()) return {};
+  auto launch = json->find("launch");
+  return launch != json->end() && launch->is_string() ? launch->get<std::string>() : std::string();
+}
+
 bool InstallBuildList(SceneManager& scenes) {
   std::vector<SceneEntry> entries;
   for (auto& e : ReadBuildList()) {

@@ -1,9 +1,11 @@
 #include "engine/platform/Activity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +37,12 @@ struct Attachment {
 };
 thread_local std::vector<Attachment> t_attached;
 
+// The current runtime is one for the whole process, so a sender on another thread (the activity's
+// own) must not add stages to it: only the main thread attaches.
+std::atomic<std::thread::id> g_mainThread{};
+
 void AttachCurrent() {
+  g_mainThread = std::this_thread::get_id();
   if (Runtime* rt = Runtime::Current()) ActivityBridge::Attach(*rt);
 }
 
@@ -123,7 +130,7 @@ bool LoggingActivity::CallBool(std::string_view method, const ActivityArgs& args
 
 ActivityObject* ActivityBridge::Current() {
   AttachCurrent();
-  return g_current.get();
+  return g_current && g_current->IsPresent() ? g_current.get() : nullptr;
 }
 
 void ActivityBridge::SetCurrent(std::shared_ptr<ActivityObject> activity) {
@@ -136,10 +143,11 @@ void ActivityBridge::SendMessage(std::string objectName, std::string method, std
     std::lock_guard lock(g_queueMutex);
     g_queue.push_back({std::move(objectName), std::move(method), std::move(arg)});
   }
-  AttachCurrent();  // a no-op on threads without a runtime
+  if (std::this_thread::get_id() == g_mainThread.load()) AttachCurrent();
 }
 
 void ActivityBridge::Attach(Runtime& runtime) {
+  g_mainThread = std::this_thread::get_id();
   std::erase_if(t_attached, [](const Attachment& a) { return a.delivery.expired(); });
   for (auto& a : t_attached)
     if (a.runtime == &runtime) return;

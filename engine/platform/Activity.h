@@ -52,6 +52,9 @@ class ActivityObject {
   virtual void Call(std::string_view method, const ActivityArgs& args = {}) = 0;
   /// Calls a method that answers yes or no.
   virtual bool CallBool(std::string_view method, const ActivityArgs& args = {}) = 0;
+  /// Whether there is an activity behind this object right now; a bridge to a platform whose
+  /// activity comes and goes answers afresh each time. Current() is none while this is false.
+  virtual bool IsPresent() { return true; }
 };
 
 /// An activity for tests: records every call in order and answers as programmed (false otherwise).
@@ -96,6 +99,8 @@ class LoggingActivity : public ActivityObject {
 
   void Call(std::string_view method, const ActivityArgs& args = {}) override;
   bool CallBool(std::string_view method, const ActivityArgs& args = {}) override;
+  /// Present while `inner` is (always, without one).
+  bool IsPresent() override { return !inner_ || inner_->IsPresent(); }
 
   /// The JSON line for one call (without the line break).
   static std::string Line(std::string_view method, const ActivityArgs& args);
@@ -108,7 +113,7 @@ class LoggingActivity : public ActivityObject {
 /// The current activity and the messages it sends back.
 class ActivityBridge {
  public:
-  /// The current activity, or none (the default). Main thread.
+  /// The current activity, or none (the default, or while it is not present). Main thread.
   static ActivityObject* Current();
   /// Replaces the current activity (none to remove it). Main thread.
   static void SetCurrent(std::shared_ptr<ActivityObject> activity);
@@ -117,7 +122,8 @@ class ActivityBridge {
   /// frame step 1 to every component of that object that has an operation of that name.
   static void SendMessage(std::string objectName, std::string method, std::string arg = {});
   /// Makes `runtime` deliver the queued messages in its frame step 1. Current(), SetCurrent() and
-  /// SendMessage() on the main thread do this for the current runtime; front ends may call it.
+  /// SendMessage() on the main thread (the one that last called Current, SetCurrent or Attach) do
+  /// this for the current runtime; front ends may call it.
   static void Attach(Runtime& runtime);
   /// Delivers what is queued now (frame step 1 calls it); later messages wait for the next call.
   static void DeliverMessages();

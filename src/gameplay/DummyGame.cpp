@@ -18,6 +18,7 @@ KV_DESCRIBE(DummyGame, "Kelvora.DummyGame", engine::Component) {
   type.Field("levelRoot", &DummyGame::levelRoot);
   type.Op("GameWin", &DummyGame::GameWin);
   type.Op("GameLose", &DummyGame::GameLose);
+  type.Op("BackToMenu", &DummyGame::BackToMenu);
   type.Op("ShowRewardedVideo", &DummyGame::ShowRewardedVideo);
   type.Op("ShowBanner", &DummyGame::ShowBanner);
   type.Op("HideBanner", &DummyGame::HideBanner);
@@ -84,6 +85,11 @@ void DummyGame::GameWin() {
 }
 
 void DummyGame::GameLose() { GameEvent::LevelFail.Invoke(""); }
+
+void DummyGame::BackToMenu() {
+  auto* manager = KelvoManager::instance();
+  if (auto scene = manager ? manager->mainScene() : std::nullopt) engine::Runtime::Current()->scenes().LoadScene(*scene);
+}
 
 void DummyGame::ShowRewardedVideo() {}
 void DummyGame::ShowBanner() {}

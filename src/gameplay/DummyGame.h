@@ -22,6 +22,8 @@ class DummyGame : public engine::Component {
   // Test panel.
   void GameWin();
   void GameLose();
+  /// Leaves the level for the main menu.
+  void BackToMenu();
   void ShowRewardedVideo();
   void ShowBanner();
   void HideBanner();

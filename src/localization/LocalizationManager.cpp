@@ -47,7 +47,15 @@ std::map<std::string, std::string, std::less<>> LocalizationManager::ReadTable(s
   return table;
 }
 
-void LocalizationManager::OnStart() {
+void LocalizationManager::OnStart() { LoadTable(); }
+
+void LocalizationManager::SetLanguage(Language language) {
+  defaultyLanguage = language;
+  LoadTable();
+  LanguageChanged.Invoke();
+}
+
+void LocalizationManager::LoadTable() {
   const auto& asset = isChinese() ? localizationChineseSimplified : localizationOthers;
   if (!asset) return;
   const std::string source = "localization table \"" + asset->name + "\"";

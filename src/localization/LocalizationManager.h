@@ -7,6 +7,7 @@
 
 #include "engine/content/Font.h"
 #include "engine/content/TextAsset.h"
+#include "engine/base/Event.h"
 #include "engine/reflect/Describe.h"
 
 namespace Kelvora::Localization {
@@ -37,11 +38,18 @@ class LocalizationManager : public engine::Component {
 
   void OnStart() override;
 
+  /// Switches the language while the game runs: forces `language`, loads its table and raises
+  /// LanguageChanged. Not kept for the next launch.
+  void SetLanguage(Language language);
+  /// Raised after SetLanguage has loaded the new table.
+  static inline engine::Event<> LanguageChanged;
+
   /// A table's text ({"items": [{"key": ..., "value": ...}, ...]}) as key to text; throws
   /// engine::ReadError naming `source` when the game cannot use it.
   static std::map<std::string, std::string, std::less<>> ReadTable(std::string_view text, const std::string& source);
 
  private:
+  void LoadTable();
   bool isReady_ = false;
   std::map<std::string, std::string, std::less<>> localizedText;
 };

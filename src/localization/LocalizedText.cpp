@@ -14,6 +14,14 @@ KV_DESCRIBE(LocalizedText, "Kelvora.Localization.LocalizedText", engine::Compone
 
 void LocalizedText::OnStart() { StartCoroutine(Localize()); }
 
+void LocalizedText::OnEnable() { Subscribe(LocalizationManager::LanguageChanged, &LocalizedText::Relocalize); }
+
+void LocalizedText::Relocalize() {
+  auto* manager = KelvoManager::localizationManager();
+  auto* label = GetComponent<engine::ui::Text>();
+  if (manager && label && !key.empty()) label->text = manager->GetLocalizedValue(key);
+}
+
 engine::Coroutine LocalizedText::Localize() {
   while (KelvoManager::localizationManager() && !KelvoManager::localizationManager()->isReady())
     co_await engine::WaitForEndOfFrame{};

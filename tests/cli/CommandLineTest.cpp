@@ -102,7 +102,7 @@ TEST_F(CommandLineTest, EachBadArgumentGetsOneLineAndAnExitCode) {
 
 TEST_F(CommandLineTest, SaveDumpWithAnotherDeviceSaysWhyOnce) {
   const std::string data = " --data-dir " + (dir / "data").string();
-  ASSERT_EQ(Kelvora("run --headless --frames 2 --device-id one" + data, dir).code, 0);
+  ASSERT_EQ(Kelvora("run --headless --seconds 6 --device-id one" + data, dir).code, 0);
   const Output dump = Kelvora("save dump --device-id two" + data, dir);
   EXPECT_EQ(dump.code, 2);
   EXPECT_EQ(dump.err, "save cannot be read: it was written for another device identifier (give the right one with --device-id), "
@@ -170,7 +170,7 @@ TEST_F(CommandLineTest, AutoplayWithoutDataDirLeavesThePlayersFolderAlone) {
   const Output run = Kelvora("run --headless --autoplay --frames 30", dir, "env -u XDG_DATA_HOME HOME=" + home.string());
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_FALSE(fs::exists(home / ".local")) << "autoplay wrote into the player's data folder";
-  const Output own = Kelvora("run --headless --frames 2", dir, "env -u XDG_DATA_HOME HOME=" + home.string());
+  const Output own = Kelvora("run --headless --seconds 6", dir, "env -u XDG_DATA_HOME HOME=" + home.string());
   EXPECT_EQ(own.code, 0);
   EXPECT_TRUE(fs::exists(home / ".local/share/kelvora/kelvora.crowd/kelvora.sav"));  // named after the game id
 }

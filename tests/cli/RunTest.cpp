@@ -62,7 +62,7 @@ TEST_F(RunTest, TwoLaunchesCountPlaysAndWriteTheSave) {
   const std::string common = "--data-dir " + dir.string() + " --device-id run-test-device";
   std::vector<std::string> playTimes;
   for (int launch = 0; launch < 2; ++launch) {
-    auto run = RunKelvora("run --headless --frames 3 --activity log " + common);
+    auto run = RunKelvora("run --headless --seconds 6 --activity log " + common);
     ASSERT_EQ(run.code, 0) << run.out;
     for (auto& line : Lines(run.out))
       if (line.value("call", "") == "customEvent" && line["args"][0] == "playTimes")
@@ -102,7 +102,7 @@ TEST_F(RunTest, ServedAdsConfigurationIsUsedAndKeptForTheNextLaunch) {
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const std::string common = "run --headless --frames 120 --activity log --data-dir " + dir.string() +
+  const std::string common = "run --headless --frames 420 --activity log --data-dir " + dir.string() +
                              " --ads-host 127.0.0.1:" + std::to_string(port);
 
   auto first = RunKelvora(common);

@@ -70,7 +70,7 @@ class ShopScreenTest : public ::testing::Test {
     return nullptr;
   }
   void OpenShop() {
-    Tap(Named("StartScreen/Content/Animating/Shop"));
+    Tap(Named("Main/Content/Animating/Shop"));
     world.RunSeconds(1);
     ASSERT_TRUE(shop()) << "the shop did not open";
   }
@@ -126,8 +126,8 @@ TEST_F(ShopScreenTest, OpensOnTheFirstCategoryWhenNothingIsNotable) {
 }
 
 TEST_F(ShopScreenTest, OpensOnTheFirstNotableCategoryAndKeepsTheChoiceOnTheNextOpening) {
-  // The start screen's mark was read at its opening, with nothing to buy.
-  auto* mark = Named("StartScreen/Content/Animating/Shop/Notable")->GetComponent<engine::ui::Image>();
+  // The menu's mark was read at its opening, with nothing to buy.
+  auto* mark = Named("Main/Content/Animating/Shop/Notable")->GetComponent<engine::ui::Image>();
   EXPECT_FALSE(mark->enabled());
   SetBalance(300);  // the steel bot is affordable, the gold cannon is not
   EXPECT_FALSE(mark->enabled());
