@@ -17,6 +17,7 @@
 #include "app/frontend/EventPrinter.h"
 #include "app/frontend/InputMapper.h"
 #include "app/frontend/Window.h"
+#include "app/script/ScriptDriver.h"
 #include "app/render/Offscreen.h"
 #include "app/render/Renderer.h"
 #include "engine/base/Log.h"
@@ -44,6 +45,7 @@ class PlayCommand : public Command {
     sub.add_flag("--ads-fail", adsFail_, "Every rewarded video is dismissed without the reward");
     sub.add_flag("--events", events_, "Print framework events and activity calls as JSON lines");
     sub.add_option("--frames", frames_, "Quit after this many frames")->check(WholeNumber(1, INT32_MAX));
+    sub.add_option("--script", script_, "Play the steps of a script file (see README), then quit")->excludes("--autoplay");
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the window at --at-frame (default: the last)");
     sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
   }
@@ -64,7 +66,7 @@ class PlayCommand : public Command {
     engine::Device::SetScreenSize(window.pixelSize().x, window.pixelSize().y);
 
     std::optional<frontend::EventPrinter> printer;
-    if (events_) printer.emplace(std::cout);
+    if (events_ || !script_.empty()) printer.emplace(std::cout);
     auto desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
     SessionOptions options;
     options.common = common;
@@ -118,7 +120,10 @@ class PlayCommand : public Command {
     const float step = 1.f / 60.f;
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (int frame = 0; frames_ == 0 || frame < frames_; ++frame) {
+    // A script steps the game by fixed frames, as a headless run does, so both behave alike.
+    const bool fixed = player || !script_.empty();
+    int frame = 0;
+    const auto runFrame = [&]() -> bool {
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
@@ -128,15 +133,15 @@ class PlayCommand : public Command {
         }
         mapper.Handle(e);
       }
-      if (mapper.quitRequested()) break;
+      if (mapper.quitRequested()) return false;
       const Uint64 now = SDL_GetPerformanceCounter();
       const float real = static_cast<float>(static_cast<double>(now - last) / ticks);
       last = now;
       if (player) player->BeforeFrame(step);
-      desktop->Tick(player ? step : real);
+      desktop->Tick(fixed ? step : real);
       engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
-      session.Step(player ? step : real);
-      const bool lastFrame = frames_ > 0 && frame + 1 == frames_;
+      session.Step(fixed ? step : real);
+      const bool lastFrame = script_.empty() && frames_ > 0 && frame + 1 == frames_;
       if (lastFrame && !screenshot_.empty() && !shotTaken) {
         shotTaken = true;
         capture(screenshot_);
@@ -145,6 +150,28 @@ class PlayCommand : public Command {
       // Without vsync (software, virtual displays) keep to about 60 frames a second.
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
       if (spent < step) SDL_Delay(static_cast<Uint32>((step - spent) * 1000.0));
+      ++frame;
+      return true;
+    };
+    if (!script_.empty()) {
+      script::ScriptDriver driver(script_, std::cout, std::cerr);
+      if (!driver.Load()) status = 1;
+      else {
+        printer->onEvent = [&](const std::string& e) { driver.OnEvent(e); };
+        printer->onCall = [&](const std::string& m) { driver.OnCall(m); };
+        const auto shoot = [&](const std::string& file) {
+          pending.push_back(file);  // written in the next frame's render step
+          const int before = status;
+          status = 0;
+          const bool ok = runFrame() && status == 0;
+          status = before;
+          return ok;
+        };
+        status = driver.Run({runFrame, shoot, step});
+      }
+    } else {
+      while ((frames_ == 0 || frame < frames_) && runFrame()) {
+      }
     }
     engine::Device::SetScreenshotHook(nullptr);
     audio.Close();
@@ -170,6 +197,7 @@ class PlayCommand : public Command {
   bool adsFail_ = false;
   int frames_ = 0;
   std::string screenshot_;
+  std::string script_;
   int atFrame_ = 0;
 };
 

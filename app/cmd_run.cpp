@@ -14,6 +14,7 @@
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
+#include "app/script/ScriptDriver.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -48,6 +49,8 @@ class RunCommand : public Command {
     sub.add_option("--levels", levels_, "Stop once this many levels have ended")->check(WholeNumber(1, 100000))->needs(autoplay);
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the frame given by --at-frame (default: the last)");
     sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
+    auto* script = sub.add_option("--script", script_, "Run the steps of a script file (see README) instead of a number of frames");
+    script->excludes(framesOption_)->excludes(seconds)->excludes("--autoplay");
     sub.add_option("--width", width_, "Screen width in pixels; default: 540")->check(WholeNumber(16, 8192));
     sub.add_option("--height", height_, "Screen height in pixels; default: 960")->check(WholeNumber(16, 8192));
   }
@@ -82,7 +85,7 @@ class RunCommand : public Command {
     options.level = ParseLevel(level_);
     std::shared_ptr<frontend::DesktopActivity> desktop;
     std::string activity = activity_;
-    if (autoplay_ && activity == "none") activity = "log";
+    if ((autoplay_ || !script_.empty()) && activity == "none") activity = "log";
     if (activity == "desktop") {
       desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
       options.activityObject = printer.Wrap(desktop);
@@ -127,9 +130,8 @@ class RunCommand : public Command {
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     engine::Http& http = engine::Http::Of(session.runtime());
-    int ran = 0;
     size_t printedUrls = engine::Device::openedUrls().size();
-    for (; ran < frames; ++ran) {
+    const auto frame = [&] {
       // Headless frames take next to no real time: give open transfers some, so that an answer
       // from a loopback server lands within a few frames instead of after the run.
       if (http.pending() > 0) http.Wait(10);
@@ -142,6 +144,27 @@ class RunCommand : public Command {
       // Links are not launched headless: the call is printed instead.
       for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
         printer.Print("open", "xdg-open", nlohmann::json::array({opened[printedUrls]}).dump());
+      return true;
+    };
+    if (!script_.empty()) {
+      script::ScriptDriver driver(script_, std::cout, std::cerr);
+      int status = 1;
+      if (driver.Load()) {
+        printer.onEvent = [&](const std::string& e) { driver.OnEvent(e); };
+        printer.onCall = [&](const std::string& m) { driver.OnCall(m); };
+        status = driver.Run({frame, [&](const std::string& file) {
+                               auto* o = ensureOffscreen();
+                               return o && o->Screenshot(file);
+                             }, options.frameStep});
+      }
+      engine::Device::SetScreenshotHook(nullptr);
+      offscreen.reset();
+      session.Shutdown();
+      return status;
+    }
+    int ran = 0;
+    for (; ran < frames; ++ran) {
+      frame();
       if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
         ++ran;
         break;
@@ -200,6 +223,7 @@ class RunCommand : public Command {
   bool autoplay_ = false;
   int levels_ = 0;
   std::string screenshot_;
+  std::string script_;
   int atFrame_ = 0;
   int width_ = 540;
   int height_ = 960;

@@ -41,12 +41,14 @@ class EventPrinter::Wrapper : public engine::ActivityObject {
   void Call(std::string_view method, const engine::ActivityArgs& args) override {
     ++printer_.calls_;
     printer_.Print("call", std::string(method), Dump(ActivityArgsJson(args)));
+    if (printer_.onCall) printer_.onCall(std::string(method));
     if (inner_) inner_->Call(method, args);
   }
   bool CallBool(std::string_view method, const engine::ActivityArgs& args) override {
     const bool answer = inner_ ? inner_->CallBool(method, args) : false;
     ++printer_.calls_;
     printer_.Print("call", std::string(method), Dump(ActivityArgsJson(args)), answer ? "true" : "false");
+    if (printer_.onCall) printer_.onCall(std::string(method));
     return answer;
   }
   bool IsPresent() override { return !inner_ || inner_->IsPresent(); }

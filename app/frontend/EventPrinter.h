@@ -29,6 +29,8 @@ class EventPrinter {
 
   /// Told of every event by name, after its line is printed.
   std::function<void(const std::string& event)> onEvent;
+  /// Told of every activity call by method, after its line is printed.
+  std::function<void(const std::string& method)> onCall;
 
   int count(const std::string& event) const;
   int events() const { return events_; }

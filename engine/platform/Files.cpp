@@ -1,8 +1,13 @@
 #include "engine/platform/Files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,17 +53,72 @@ Out ReadWhole(const fs::path& path) {
 }
 }  // namespace
 
-fs::path AtomicFile::TempPathFor(const fs::path& target) {
-  fs::path temp = target;
-  temp += ".tmp";
-  return temp;
+namespace {
+std::string TempPrefix(const fs::path& target) { return target.filename().string() + ".tmp"; }
+
+// The process that wrote a temporary name ("<prefix>.<pid>.<random>"); 0 for the bare
+// "<prefix>" of older versions, -1 for a name that is not ours.
+long WriterOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return -1;
+  name.remove_prefix(prefix.size());
+  if (name.empty()) return 0;
+  if (name[0] != '.') return -1;
+  name.remove_prefix(1);
+  const size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9) return -1;
+  long pid = 0;
+  for (char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9') return -1;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
 }
 
-AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)), temp_(TempPathFor(target_)) {
-  // A leftover from a crash (of any kind, even a link) goes first, so the new file is our own.
-  ::unlink(temp_.c_str());
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd_ < 0) Fail("create", temp_, errno);
+bool Gone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// Leftovers of writers that died mid-write would pile up, one per crash. Writes of live
+// processes (this one included: another thread may be writing) are left alone.
+void RemoveLeftovers(const fs::path& target) {
+  const std::string prefix = TempPrefix(target);
+  for (const fs::path& temp : AtomicFile::TempFilesOf(target)) {
+    const long pid = WriterOf(temp.filename().string(), prefix);
+    if (pid == 0 || (pid != ::getpid() && Gone(pid))) ::unlink(temp.c_str());
+  }
+}
+
+fs::path UniqueTempPath(const fs::path& target) {
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    static std::atomic<uint64_t> counter{0};
+    bits = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (++counter << 40);
+  }
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%016llx", static_cast<long>(::getpid()), static_cast<unsigned long long>(bits));
+  fs::path temp = target;
+  temp += ".tmp";
+  temp += suffix;
+  return temp;
+}
+}  // namespace
+
+std::vector<fs::path> AtomicFile::TempFilesOf(const fs::path& target) {
+  std::vector<fs::path> found;
+  const std::string prefix = TempPrefix(target);
+  std::error_code ec;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (WriterOf(it->path().filename().string(), prefix) >= 0) found.push_back(it->path());
+  return found;
+}
+
+AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+  RemoveLeftovers(target_);
+  // O_EXCL: the file is our own, never one that was put at that name (not even a link).
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    temp_ = UniqueTempPath(target_);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0 && (errno != EEXIST || attempt == 8)) Fail("create", temp_, errno);
+  }
   buffer_.reserve(kBufferSize);
 }
 

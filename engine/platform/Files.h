@@ -18,7 +18,9 @@ class FileError : public std::runtime_error {
 /// Writes a new version of a file beside it and puts it in place only on Commit: the temporary
 /// file is flushed to disk, then renamed over the target, so a crash at any moment leaves either
 /// the old file or the new one. Without Commit the temporary file is removed and the target is
-/// untouched.
+/// untouched. Each write has a temporary file of its own ("<name>.tmp.<pid>.<random>"), so two
+/// processes replacing one file never write into each other's; the leftovers of processes that
+/// died mid-write are removed by the next write.
 class AtomicFile {
  public:
   explicit AtomicFile(std::filesystem::path target);
@@ -33,8 +35,10 @@ class AtomicFile {
   void Abort();
 
   const std::filesystem::path& target() const { return target_; }
-  /// The temporary name beside `target` that a write in progress uses.
-  static std::filesystem::path TempPathFor(const std::filesystem::path& target);
+  /// The temporary file this write uses.
+  const std::filesystem::path& temp() const { return temp_; }
+  /// Temporary files beside `target`, of writes in progress or of processes that died mid-write.
+  static std::vector<std::filesystem::path> TempFilesOf(const std::filesystem::path& target);
 
  private:
   void Flush();

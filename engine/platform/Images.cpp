@@ -37,6 +37,43 @@ bool Valid(const Texture& t) {
   return t.width > 0 && t.height > 0 && t.rgba.size() == static_cast<size_t>(t.width) * t.height * 4;
 }
 
+// The JPEG decoder writes past its tables when a Huffman table declares more than 256 codes:
+// such a file is refused before it gets there. Walks the markers, the entropy-coded data between
+// scans included (a progressive file may define tables after its first scan).
+bool JpegTablesFit(std::span<const uint8_t> b) {
+  if (b.empty() || b[0] != 0xFF) return true;  // not a JPEG (fill bytes may come before its start)
+  size_t at = 0;
+  while (at + 1 < b.size()) {
+    if (b[at] != 0xFF) {  // entropy-coded data: on to the next marker
+      ++at;
+      continue;
+    }
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    at += 2;
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+    if (marker == 0xD9) return true;  // end of image
+    if (at + 2 > b.size()) return true;
+    const size_t length = static_cast<size_t>(b[at]) << 8 | b[at + 1];
+    const size_t end = at + std::max<size_t>(length, 2);
+    if (marker == 0xC4) {
+      // As the decoder reads it: every table that starts inside the segment, and past the end
+      // of the file every byte reads as 0.
+      for (size_t t = at + 2; t < end && t < b.size();) {
+        size_t codes = 0;
+        for (size_t i = t + 1; i < t + 17 && i < b.size(); ++i) codes += b[i];
+        if (codes > 256) return false;
+        t += 17 + codes;
+      }
+    }
+    at = std::min(b.size(), end);
+  }
+  return true;
+}
+
 std::string Label(const std::string& name) { return name.empty() ? std::string("image") : "image \"" + name + "\""; }
 
 }  // namespace
@@ -44,10 +81,11 @@ std::string Label(const std::string& name) { return name.empty() ? std::string("
 std::shared_ptr<Texture> Images::Decode(std::span<const uint8_t> bytes, std::string name) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = nullptr;
-  if (!bytes.empty() && bytes.size() <= static_cast<size_t>(INT32_MAX))
+  const bool fits = JpegTablesFit(bytes);
+  if (fits && !bytes.empty() && bytes.size() <= static_cast<size_t>(INT32_MAX))
     pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) {
-    Log::Error(Label(name) + " could not be decoded (" + (bytes.empty() ? "no data" : stbi_failure_reason()) +
+    Log::Error(Label(name) + " could not be decoded (" + (bytes.empty() ? "no data" : !fits ? "a Huffman table of more than 256 codes" : stbi_failure_reason()) +
                "); only PNG and JPEG are read");
     return nullptr;
   }

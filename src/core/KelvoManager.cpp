@@ -16,11 +16,14 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/StoreManager.h"
+#include "screens/PaymentMethodSwitcher.h"
 #include "shop/ShopManager.h"
+#include "ui/MaskController.h"
+#include "ui/TutorialController.h"
 
 namespace Kelvora::Manager {
 
-KV_DESCRIBE(KelvoManager, "Kelvora.Manager.KelvoManager", engine::Component) {
+void DescribeKelvoManager(engine::TypeBuilder<KelvoManager>& type) {
   type.Field("gameSettings", &KelvoManager::gameSettings);
   type.Field("UICanvas", &KelvoManager::UICanvas);
   type.Op("OnCategorySelected", &KelvoManager::OnCategorySelected);
@@ -28,9 +31,23 @@ KV_DESCRIBE(KelvoManager, "Kelvora.Manager.KelvoManager", engine::Component) {
   type.Op("ForwardLevel", &KelvoManager::ForwardLevel);
   type.Op("FindNextLevel", &KelvoManager::FindNextLevel);
   type.Op("CompleteLevel", &KelvoManager::CompleteLevel);
+  // For buttons and messages in content.
+  type.Op("ShowTutorial", &KelvoManager::ShowTutorialOp);
+  type.Op("ShowDailyReward", &KelvoManager::ShowDailyRewardOp);
+  type.Op("ShowSpinWheel", &KelvoManager::ShowSpinWheelOp);
+  type.Op("ShowMaskScreen", &KelvoManager::ShowMaskScreenOp);
+  type.Op("HideMaskScreen", &KelvoManager::HideMaskScreen);
+  type.Op("RateUs", &KelvoManager::RateUs);
+  type.Op("ScreenDismissed", &KelvoManager::ScreenDismissed);
 }
 
+KV_DESCRIBE(KelvoManager, "Kelvora.Manager.KelvoManager", engine::Component) { DescribeKelvoManager(type); }
+
 namespace {
+const std::string kDailyRewardController = "Kelvora.UI.DailyRewardController";
+const std::string kRewardScreenController = "Kelvora.UI.RewardScreenController";
+const std::string kSpinWheelController = "Kelvora.UI.SpinWheelController";
+
 // Handles, not pointers: a manager that is gone reads as none.
 engine::Ref<Localization::LocalizationManager> s_localization;
 engine::Ref<Bridge::AdsManager> s_ads;
@@ -163,6 +180,12 @@ void KelvoManager::Log(const std::string& text) const {
 void KelvoManager::LogError(const std::string& text) const { engine::Log::Error(text); }
 
 void KelvoManager::OnCreate() {
+  // Tested in this order on a dismissal. The reward screens' controllers are tracked by their
+  // described names, so their dismissals lower the flags whichever library brings them.
+  screens_.Track(kDailyRewardController, isDailyRewardShowing);
+  screens_.Track(kRewardScreenController, isRewardScreenShowing);
+  screens_.Track(kSpinWheelController, isSpinWheelShowing);
+  screens_.Track<UI::TutorialController>(isTutorialShowing);
   if (!gameSettings) engine::Log::Error("Please assign KelvoSettings...");
   Singleton::OnCreate();
   engine::KeepAcrossSceneLoads(gameObject());
@@ -217,6 +240,139 @@ void KelvoManager::OnLevelComplete() {
 
 void KelvoManager::OnLevelFail(std::string reason) {
   if (auto* analytics = analyticsManager()) analytics->MissionFail(GetCurrentLevelName(), reason);
+}
+
+UI::ScreenHost& KelvoManager::screens() {
+  screens_.SetCanvas(UICanvas ? UICanvas->transform() : nullptr);
+  return screens_;
+}
+
+namespace {
+TemplatePtr Prefab(const std::shared_ptr<GameSettings>& settings, TemplatePtr GameSettings::*field) {
+  return settings ? (*settings).*field : nullptr;
+}
+}  // namespace
+
+std::function<void(bool)> KelvoManager::ConfirmAnswer(std::function<void(bool)> callback) {
+  engine::Ref<KelvoManager> self = this;
+  // The flag goes down after the caller's answer: a confirmation asked for inside it is refused.
+  return [self, callback = std::move(callback)](bool answer) {
+    if (callback) callback(answer);
+    if (self) self->isConfirmScreenShowing = false;
+  };
+}
+
+void KelvoManager::ConfirmSpinWheel(std::function<void(bool)> callback) {
+  if (isConfirmScreenShowing) return;
+  isConfirmScreenShowing = true;
+  auto s = screens().Open<UI::ConfirmCanvasController>(Prefab(gameSettings, &GameSettings::confirmSpinWheelScreenPrefab));
+  if (s.controller) s.controller->Setup(ConfirmAnswer(std::move(callback)));
+}
+
+void KelvoManager::ConfirmSkipLevel(std::function<void(bool)> callback) {
+  if (isConfirmScreenShowing) return;
+  isConfirmScreenShowing = true;
+  auto s = screens().Open<UI::ConfirmCanvasController>(Prefab(gameSettings, &GameSettings::confirmSkipLevelScreenPrefab));
+  if (!s) return;
+  if (auto* payment = s.screen->GetComponentInChildren<UI::PaymentMethodSwitcher>(true))
+    payment->Setup(gameSettings->skipLevelPaymentConfig);
+  if (s.controller) s.controller->Setup(ConfirmAnswer(std::move(callback)));
+}
+
+void KelvoManager::ShowTutorial(std::function<void(bool)> callback) {
+  const TemplatePtr prefab = Prefab(gameSettings, &GameSettings::tutorialScreenPrefab);
+  if (isTutorialShowing || !prefab) {
+    if (callback) callback(false);
+    return;
+  }
+  auto s = screens().Open<UI::TutorialController>(prefab);
+  if (!s) return;
+  if (s.controller) s.controller->Setup(std::move(callback));
+  engine::Prefs::SetInt(Constants::PREF_KEY_TUTORIAL_SHOWN, 1);
+}
+
+// The daily reward, spin wheel and reward screen controllers live in the rewards library; until
+// it is linked here their copies are made (and refused, and dismissed) by the host alone, and the
+// set-up call of each goes on the marked line.
+void KelvoManager::ShowDailyReward(std::function<void()> callback) {
+  engine::GameObject* copy = screens().OpenCopy(kDailyRewardController, Prefab(gameSettings, &GameSettings::dailyRewardScreenPrefab));
+  if (!copy) return;
+  (void)callback;  // set-up: DailyRewardController::Open(callback)
+}
+
+void KelvoManager::ShowSpinWheel(std::function<void()> callback) {
+  engine::GameObject* copy = screens().OpenCopy(kSpinWheelController, Prefab(gameSettings, &GameSettings::spinWheelScreenPrefab));
+  if (!copy) return;
+  (void)callback;  // set-up: SpinWheelController::Open(callback)
+}
+
+void KelvoManager::ShowRewardScreen(SpritePtr awardIcon, int awardCount, std::function<void()> callback) {
+  engine::GameObject* copy = screens().OpenCopy(kRewardScreenController, Prefab(gameSettings, &GameSettings::rewardScreenPrefab));
+  if (!copy) return;
+  (void)awardIcon, (void)awardCount, (void)callback;  // set-up: RewardScreenController::ShowReward(awardIcon, awardCount, awardIcon, callback)
+}
+
+void KelvoManager::ShowRewardScreen(int currencyIndex, int count, std::function<void()> callback) {
+  engine::GameObject* copy = screens().OpenCopy(kRewardScreenController, Prefab(gameSettings, &GameSettings::rewardScreenPrefab));
+  if (!copy) return;
+  (void)currencyIndex, (void)count, (void)callback;  // set-up: RewardScreenController::ShowReward(currencyIndex, count, callback)
+}
+
+void KelvoManager::ShowConfirmRate(std::function<void(bool)> callback) {
+  auto s = screens().Open<UI::ConfirmCanvasController>(Prefab(gameSettings, &GameSettings::confirmRateScreenPrefab));
+  // An empty callback is skipped rather than called: it would end the frame with an exception.
+  if (s.controller) s.controller->Setup([callback = std::move(callback)](bool answer) { if (callback) callback(answer); });
+}
+
+void KelvoManager::ShowConfirmReview(std::function<void(bool)> callback) {
+  auto s = screens().Open<UI::ConfirmCanvasController>(Prefab(gameSettings, &GameSettings::confirmReviewScreenPrefab));
+  if (s.controller) s.controller->Setup([callback = std::move(callback)](bool answer) { if (callback) callback(answer); });
+}
+
+void KelvoManager::ShowMaskScreen(const std::optional<std::string>& localizedKey) {
+  if (maskController) return;
+  auto s = screens().Open<UI::MaskController>(Prefab(gameSettings, &GameSettings::maskScreenPrefab));
+  maskController = s.controller;
+  if (maskController) maskController->ShowMask(localizedKey);
+}
+
+void KelvoManager::HideMaskScreen() {
+  if (!maskController) return;
+  engine::Destroy(maskController->gameObject());
+  maskController.reset();
+}
+
+void KelvoManager::RateUs() {
+  if (!gameSettings || !gameSettings->IsSwitcherOn(SwitcherType::REVIEW)) return;
+  ShowConfirmReview([](bool answer) {
+    if (!answer) return;
+    if (auto* store = storeManager()) store->WriteReview();
+  });
+}
+
+void KelvoManager::ScreenDismissed(engine::Object* obj) { screens_.Dismissed(obj); }
+
+bool KelvoManager::hasTutorialShown() const {
+  return gameSettings && gameSettings->tutorialScreenPrefab && engine::Prefs::GetInt(Constants::PREF_KEY_TUTORIAL_SHOWN, 0) == 1;
+}
+
+bool KelvoManager::hasDailyRewardClaimed() const {
+  auto* save = gameSaveManager();
+  return save && save->GetPlayerLog().hasClaimed();
+}
+
+bool KelvoManager::canNotifyDailyReward() {
+  if (hasDailyRewardClaimed() || _hasDailyRewardNotified) return false;
+  _hasDailyRewardNotified = true;
+  return true;
+}
+
+bool KelvoManager::hasNotifySpinWheelKeys() const { return gameSaveManager() && GetCurrency(1) > 0; }
+
+bool KelvoManager::canNotifySpinWheel() {
+  if (!hasNotifySpinWheelKeys() || _hasSpinWheelNotified) return false;
+  _hasSpinWheelNotified = true;
+  return true;
 }
 
 }  // namespace Kelvora::Manager

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "core/GameSettings.h"
 #include "core/Singleton.h"
 #include "engine/base/Object.h"
+#include "ui/ScreenHost.h"
 
 namespace Kelvora::GameSave {
 class GameSaveManager;
@@ -32,6 +34,9 @@ class SpreadManager;
 namespace Kelvora::Utils {
 class WebRequest;
 }
+namespace Kelvora::UI {
+class MaskController;
+}
 
 namespace Kelvora::Manager {
 
@@ -50,6 +55,8 @@ class KelvoManager : public Utils::Singleton<KelvoManager> {
   bool isSpinWheelShowing = false;
   bool isRewardScreenShowing = false;
   bool isConfirmScreenShowing = false;
+  /// The mask on display, if any.
+  engine::Ref<UI::MaskController> maskController;
 
   int category() const { return category_; }
   int level() const { return level_; }
@@ -104,6 +111,41 @@ class KelvoManager : public Utils::Singleton<KelvoManager> {
   void UpdateCurrency(int cost, int index);
   void ConsumeCurrency(int cost, int index) { UpdateCurrency(-cost, index); }
 
+  // Screens on demand, copied from the settings' templates under UICanvas. A kind that is up
+  // refuses another request without calling its callback (ShowTutorial answers false); a missing
+  // template is logged and leaves the kind refused for the rest of the run.
+  /// The spin-wheel offer; `callback` gets the answer, then the next confirmation may come.
+  void ConfirmSpinWheel(std::function<void(bool)> callback);
+  /// The skip-level offer, its payment button set up from skipLevelPaymentConfig.
+  void ConfirmSkipLevel(std::function<void(bool)> callback);
+  /// The tutorial, recorded as shown once it is made.
+  void ShowTutorial(std::function<void(bool)> callback);
+  void ShowDailyReward(std::function<void()> callback);
+  void ShowSpinWheel(std::function<void()> callback);
+  /// A picture reward (an unlocked item): the icon is also the preview.
+  void ShowRewardScreen(SpritePtr awardIcon, int awardCount, std::function<void()> callback);
+  /// An amount of a currency.
+  void ShowRewardScreen(int currencyIndex, int count, std::function<void()> callback);
+  /// The rating and review prompts: never refused.
+  void ShowConfirmRate(std::function<void(bool)> callback);
+  void ShowConfirmReview(std::function<void(bool)> callback);
+  /// A full-screen mask with a localized label; one at most.
+  void ShowMaskScreen(const std::optional<std::string>& localizedKey);
+  void HideMaskScreen();
+  /// The review prompt, when the REVIEW switch is on; a yes opens the store page.
+  void RateUs();
+  /// The receiving end of a screen's "ScreenDismissed": lowers that kind's flag.
+  void ScreenDismissed(engine::Object* obj);
+  UI::ScreenHost& screens();
+
+  // Notices for what to offer after a level. The canNotify ones are true once per run: reading
+  // true uses them up.
+  bool hasTutorialShown() const;
+  bool hasDailyRewardClaimed() const;
+  bool canNotifyDailyReward();
+  bool hasNotifySpinWheelKeys() const;
+  bool canNotifySpinWheel();
+
   /// Information, only with the DEBUG switch on.
   void Log(const std::string& text) const;
   void LogError(const std::string& text) const;
@@ -121,6 +163,14 @@ class KelvoManager : public Utils::Singleton<KelvoManager> {
 
  private:
   void ReportPlayTimes();
+  std::function<void(bool)> ConfirmAnswer(std::function<void(bool)> callback);
+  void ShowTutorialOp() { ShowTutorial(nullptr); }
+  void ShowDailyRewardOp() { ShowDailyReward(nullptr); }
+  void ShowSpinWheelOp() { ShowSpinWheel(nullptr); }
+  void ShowMaskScreenOp(std::string key) { ShowMaskScreen(key); }
+  friend void DescribeKelvoManager(engine::TypeBuilder<KelvoManager>& type);
+
+  UI::ScreenHost screens_;
 
   int category_ = 0;
   int level_ = 0;

@@ -98,13 +98,17 @@ void MainCanvasController::OpenShop() {
 void MainCanvasController::RateUs() {
   Click();
   if (!tweeningCanvasController_) return;
-  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {});
+  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {
+    if (auto* manager = KelvoManager::instance()) manager->RateUs();
+  });
 }
 
 void MainCanvasController::ShowTutorial() {
   Click();
   if (!tweeningCanvasController_) return;
-  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {});
+  tweeningCanvasController_->CloseCanvas(settingCanvasName, [] {
+    if (auto* manager = KelvoManager::instance()) manager->ShowTutorial(nullptr);
+  });
 }
 
 }  // namespace Kelvora::UI

@@ -1,7 +1,8 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <typeindex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Template.h"
@@ -35,7 +36,16 @@ class ScreenHost {
   /// Untracked kinds are never refused.
   template <class Controller>
   void Track(bool& flag) {
-    kinds_.push_back({typeid(Controller), &flag, [](engine::Object* o) { return dynamic_cast<Controller*>(o) != nullptr; }});
+    kinds_.push_back({typeid(Controller).name(), &flag, [](engine::Object* o) { return dynamic_cast<Controller*>(o) != nullptr; }});
+  }
+  /// The same for a kind known by its described type name ("Kelvora.UI.SpinWheelController"),
+  /// for a controller that this code cannot name; open it with OpenCopy(typeName, ...).
+  void Track(const std::string& typeName, bool& flag);
+
+  /// Copies `screen` under the canvas for the kind tracked by name, on the same terms as Open;
+  /// the copy or null.
+  engine::GameObject* OpenCopy(const std::string& typeName, const std::shared_ptr<engine::Template>& screen) {
+    return Copy(screen, FlagOf(typeName));
   }
 
   /// Copies `screen` under the canvas and raises the kind's flag, unless the flag is up already
@@ -43,7 +53,7 @@ class ScreenHost {
   /// flag up, so the kind is refused from then on.
   template <class Controller>
   Opened<Controller> Open(const std::shared_ptr<engine::Template>& screen) {
-    engine::GameObject* copy = Copy(screen, FlagOf(typeid(Controller)));
+    engine::GameObject* copy = Copy(screen, FlagOf(typeid(Controller).name()));
     if (!copy) return {};
     auto* controller = copy->GetComponent<Controller>();
     if (!controller) controller = copy->GetComponentInChildren<Controller>(true);
@@ -53,7 +63,7 @@ class ScreenHost {
   /// Whether a screen of a tracked kind is up.
   template <class Controller>
   bool IsShowing() const {
-    const bool* flag = const_cast<ScreenHost*>(this)->FlagOf(typeid(Controller));
+    const bool* flag = const_cast<ScreenHost*>(this)->FlagOf(typeid(Controller).name());
     return flag && *flag;
   }
 
@@ -63,11 +73,11 @@ class ScreenHost {
 
  private:
   struct Kind {
-    std::type_index type;
+    std::string key;  // the C++ type's name, or the described name
     bool* flag;
     std::function<bool(engine::Object*)> is;
   };
-  bool* FlagOf(std::type_index type);
+  bool* FlagOf(std::string_view key);
   engine::GameObject* Copy(const std::shared_ptr<engine::Template>& screen, bool* flag);
 
   engine::Ref<engine::Transform> canvas_;

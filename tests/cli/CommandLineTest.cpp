@@ -17,33 +17,14 @@
 #include "app/Session.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "support/RunBinary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  std::string out, err;
-  int code = -1;
-};
-
-// Runs the executable with `env` before it (e.g. "env -u DISPLAY"); stdout and stderr apart.
-Output Kelvora(const std::string& args, const fs::path& scratch, const std::string& env = "") {
-  const fs::path errFile = scratch / "stderr.txt";
-  const std::string command = env + " " + std::string(KELVORA_BINARY) + " " + args + " 2>" + errFile.string();
-  Output result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) result.out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.err = text.str();
-  return result;
-}
+using kelvora::testing::Kelvora;
+using kelvora::testing::Output;
 
 class CommandLineTest : public ::testing::Test {
  protected:

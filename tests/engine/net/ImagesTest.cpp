@@ -64,6 +64,27 @@ TEST_F(ImagesTest, JpegDecodesToSizeAndColour) {
   }
 }
 
+TEST_F(ImagesTest, JpegWithAnOverfullHuffmanTableIsRefused) {
+  // A table that declares 16 x 17 = 272 codes, more than a table holds: the decoder would write
+  // past its tables. Found by fuzzing.
+  std::vector<uint8_t> jpeg = Images::EncodeJpeg(Flat(8, 8, 10, 20, 30), 90);
+  std::vector<uint8_t> table = {0xFF, 0xC4, 0x00, 19, 0x00};
+  table.insert(table.end(), 16, 17);
+  jpeg.insert(jpeg.begin() + 2, table.begin(), table.end());
+  EXPECT_EQ(Images::Decode(jpeg, "overfull"), nullptr);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "Huffman table"), 1);
+  // A table cut off inside its counts: the decoder reads on past the end of the file (as 0).
+  std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + 2 + 5 + 15);
+  cut[4] = 0x01;  // a longer segment than the file holds
+  std::fill(cut.begin() + 7, cut.end(), 18);  // 15 x 18 = 270 codes
+  EXPECT_EQ(Images::Decode(cut, "cut"), nullptr);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "Huffman table"), 2);
+  // Fill bytes before the start of the image are skipped by the decoder, so by the check too.
+  jpeg.insert(jpeg.begin(), 0xFF);
+  EXPECT_EQ(Images::Decode(jpeg, "filled"), nullptr);
+  EXPECT_EQ(world.CountLog(engine::LogLevel::Error, "Huffman table"), 3);
+}
+
 TEST_F(ImagesTest, SpriteCoversTheWholeTextureAroundItsCentre) {
   auto sprite = Images::DecodeSprite(Images::EncodePng(Sample()), "icon.png");
   ASSERT_TRUE(sprite);

@@ -60,14 +60,37 @@ TEST(Files, FailedOrCrashedReplaceKeepsTheOldFile) {
                                         }),
                std::runtime_error);
   EXPECT_EQ(ReadRaw(file), "old");
-  EXPECT_FALSE(Files::Exists(AtomicFile::TempPathFor(file)));
-  // A leftover from a crash, even a link elsewhere, neither counts nor gets written through.
+  EXPECT_TRUE(AtomicFile::TempFilesOf(file).empty());
+  // Leftovers of writers that died (no process has the id 99999999), even a link elsewhere, and
+  // the bare name of older versions: none counts, none is written through, the next write
+  // removes them. A live writer's file (pid 1 always runs) stays.
   fs::path victim = world.dataDir() / "victim";
   WriteRaw(victim, "untouched");
-  fs::create_symlink(victim, AtomicFile::TempPathFor(file));
+  fs::create_symlink(victim, fs::path(file.string() + ".tmp.99999999.1"));
+  WriteRaw(file.string() + ".tmp", "half");
+  WriteRaw(file.string() + ".tmp.1.2", "busy");
+  WriteRaw(file.string() + ".tmpfile", "not ours");
   Files::WriteAllText(file, "new");
   EXPECT_EQ(ReadRaw(file), "new");
   EXPECT_EQ(ReadRaw(victim), "untouched");
+  EXPECT_EQ(AtomicFile::TempFilesOf(file), std::vector<fs::path>{file.string() + ".tmp.1.2"});
+  EXPECT_TRUE(Files::Exists(file.string() + ".tmpfile"));
+}
+
+TEST(Files, TwoWritersOfOneFileKeepTheirOwnTemporaryFiles) {
+  // Two processes saving into one data folder at once: each write must put its own text in place.
+  engine::testing::World world;
+  fs::path file = world.dataDir() / "state";
+  AtomicFile first(file);
+  first.Write("first");
+  AtomicFile second(file);
+  second.Write("second");
+  EXPECT_NE(first.temp(), second.temp());
+  first.Commit();
+  EXPECT_EQ(ReadRaw(file), "first");
+  second.Commit();
+  EXPECT_EQ(ReadRaw(file), "second");
+  EXPECT_TRUE(AtomicFile::TempFilesOf(file).empty());
 }
 
 TEST(Paths, DefaultsFollowXdgThenHome) {
@@ -120,7 +143,7 @@ TEST(Prefs, WriteCutShortLeavesTheLastGoodValues) {
   }
   fs::path file = world.dataDir() / PrefsStore::kFileName;
   // A crash mid-write leaves a partial temporary file beside the good one.
-  WriteRaw(AtomicFile::TempPathFor(file), "{\"level\": {\"int\": 5");
+  WriteRaw(file.string() + ".tmp.99999999.0", "{\"level\": {\"int\": 5");
   PrefsStore store(world.dataDir());
   EXPECT_EQ(store.GetInt("level"), 4);
   EXPECT_EQ(world.CountLog(LogLevel::Error), 0);

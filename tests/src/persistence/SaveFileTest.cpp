@@ -103,7 +103,7 @@ TEST(SaveFile, LayoutIsIvThenCiphertextOfTheCompactJson) {
   GameSave loaded;
   EXPECT_TRUE(saver.Load(loaded));
   EXPECT_EQ(engine::ToJson(loaded), expected);
-  EXPECT_FALSE(Files::Exists(engine::AtomicFile::TempPathFor(JsonSaver::GetSaveFilename())));
+  EXPECT_TRUE(engine::AtomicFile::TempFilesOf(JsonSaver::GetSaveFilename()).empty());
 }
 
 TEST(SaveFile, PlainJsonSaverAndMissingFile) {
@@ -238,8 +238,9 @@ TEST(SaveManager, ACrashDuringASaveLeavesThePreviousSave) {
   GameSaveManager::OnDataSaved.Remove(id);
   EXPECT_EQ(ReadBytes(JsonSaver::GetSaveFilename()), good);
 
-  // A temporary file left by an earlier crash, cut off halfway.
-  const fs::path temp = engine::AtomicFile::TempPathFor(JsonSaver::GetSaveFilename());
+  // A temporary file left by a process that died mid-write (no process has that id), cut off halfway.
+  fs::path temp = JsonSaver::GetSaveFilename();
+  temp += ".tmp.99999999.0";
   Files::WriteAllBytes(temp, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
   GameSave back;
   EXPECT_TRUE(EncryptedJsonSaver().Load(back));
