@@ -305,6 +305,11 @@ TEST_F(ShopScreenTest, TheOpenShopAsDrawn) {
     }
   EXPECT_GT(cannon, 300);
   EXPECT_GT(bot, 50);
+  // A toast shows over the shop.
+  Tap(Named("Shop/Content/Animating/Catalogue/WatchVideo"));
+  world.RunSeconds(0.5f);
+  screen.Draw();
+  if (const char* dir = std::getenv("KELVORA_SHOT_DIR")) screen.Screenshot(std::filesystem::path(dir) / "shop-toast.png");
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);
 }
 
