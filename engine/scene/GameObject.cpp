@@ -41,32 +41,57 @@ void GameObject::RunCreate(Component* c) {
 void GameObject::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
+  if (!now) {
+    Deactivate();
+    return;
+  }
+  // The whole subtree counts as active before the first hook runs, so that a hook can find what
+  // is below it; then the hooks run parent first, children in order.
+  std::vector<GameObject*> woken;
+  MarkActive(woken);
+  for (GameObject* go : woken) go->RunActivationHooks();
+}
+
+void GameObject::MarkActive(std::vector<GameObject*>& woken) {
+  activeInHierarchy_ = true;
+  woken.push_back(this);
+  for (Transform* child : transform_->children())
+    if (GameObject* go = child->gameObject(); go->activeSelf_ && !go->activeInHierarchy_) go->MarkActive(woken);
+}
+
+void GameObject::RunActivationHooks() {
   Runtime* rt = Runtime::Current();
-  // Index loops: hooks may add components to this very object.
-  for (size_t i = 0; i < components_.size() && activeInHierarchy_ == now; ++i) {
+  // Index loop: hooks may add components to this very object. A hook that deactivates the object
+  // (or an ancestor) stops the rest; whoever activates it again runs them.
+  for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
     Component* c = components_[i].get();
     if (c->isTransform_) continue;
-    if (now) {
-      if (!c->created_) RunCreate(c);
-      if (c->enabled_ && !c->live_ && activeInHierarchy_) {
-        c->live_ = true;
-        Guarded(c, "OnEnable", [c] { c->OnEnable(); });
-        rt->Enabled(c);
-      }
-    } else {
-      if (c->live_) {
-        c->live_ = false;
-        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-        c->EndSubscriptions();
-      }
-      rt->StopCoroutinesOf(c);
+    if (!c->created_) RunCreate(c);
+    if (c->enabled_ && !c->live_ && activeInHierarchy_) {
+      c->live_ = true;
+      Guarded(c, "OnEnable", [c] { c->OnEnable(); });
+      rt->Enabled(c);
     }
   }
-  if (activeInHierarchy_ != now) return;  // a hook changed it again; that call did the rest
+}
+
+void GameObject::Deactivate() {
+  activeInHierarchy_ = false;
+  Runtime* rt = Runtime::Current();
+  for (size_t i = 0; i < components_.size() && !activeInHierarchy_; ++i) {
+    Component* c = components_[i].get();
+    if (c->isTransform_) continue;
+    if (c->live_) {
+      c->live_ = false;
+      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+      c->EndSubscriptions();
+    }
+    rt->StopCoroutinesOf(c);
+  }
+  if (activeInHierarchy_) return;  // a hook activated it again; that call did the rest
   std::vector<Transform*> kids = transform_->children();
   for (Transform* child : kids)
-    if (child->parent() == transform_) child->gameObject()->RefreshActive(activeInHierarchy_);
+    if (child->parent() == transform_) child->gameObject()->RefreshActive(false);
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component) {

@@ -128,6 +128,10 @@ class GameObject final : public Object {
     for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
   }
   void RefreshActive(bool parentActive);
+  /// Marks this object and its active-self descendants active, in hook order.
+  void MarkActive(std::vector<GameObject*>& woken);
+  void RunActivationHooks();
+  void Deactivate();
   void RunCreate(Component* c);
 
   Transform* transform_ = nullptr;

@@ -1,5 +1,7 @@
 #include "core/CustomSettings.h"
 
+#include <filesystem>
+
 #include "core/KelvoManager.h"
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
@@ -13,7 +15,12 @@ KV_DESCRIBE_RECORD(CustomSettings, "Kelvora.Manager.CustomSettings") {
 }
 
 void CustomSettings::ReadSettings() {
-  const std::string path = (engine::Paths::streamingAssetsPath() / settingsFile).string();
+  const std::filesystem::path file = engine::Paths::streamingAssetsPath() / settingsFile;
+  // The file is optional: most builds ship none, and that is not worth a warning at every start.
+  // Anything that is there (a pipe, a file too large) still goes through the read and is reported.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+  const std::string path = file.string();
   Utils::WebRequest* web = KelvoManager::webRequest();
   if (!web) return;
   web->HttpGet(path, "", [](const engine::HttpResponse* response) {

@@ -31,11 +31,14 @@ void Clear(engine::Transform* root) {
   for (Button* b : root->gameObject()->GetComponentsInChildren<Button>()) engine::Destroy(b->gameObject());
 }
 
-/// A copy of `button` under `root`, or null (the template lacks the controller).
+/// A copy of `button` under `root`, or null (the template lacks the controller). Copies are
+/// numbered from 1 as the list shows them, so that a script or a tester can name each one.
 template <class Button>
-Button* MakeButton(const std::shared_ptr<engine::Template>& button, engine::Transform* root) {
+Button* MakeButton(const std::shared_ptr<engine::Template>& button, engine::Transform* root, size_t index) {
   engine::GameObject* copy = engine::Instantiate(button, glm::vec3(0.f), root);
-  return copy ? copy->GetComponent<Button>() : nullptr;
+  if (!copy) return nullptr;
+  copy->SetName(copy->name() + std::to_string(index + 1));
+  return copy->GetComponent<Button>();
 }
 
 }  // namespace
@@ -47,7 +50,7 @@ void CategoryController::SetCategory() {
   const auto* categories = manager->gameCategory();
   if (!categories || !categoryButtonPrefab) return;
   for (size_t i = 0; i < categories->size(); ++i)
-    if (auto* b = MakeButton<CategoryButtonController>(categoryButtonPrefab, categoryRoot.get()))
+    if (auto* b = MakeButton<CategoryButtonController>(categoryButtonPrefab, categoryRoot.get(), i))
       b->Setup((*categories)[i].categoryName, static_cast<int>(i));
 }
 
@@ -64,7 +67,7 @@ void ListController::SetList() {
     GameSave::UserPref* saved = manager->GetLevelSave(i);
     if (!saved) continue;
     const int value = static_cast<int>(saved->value);
-    if (auto* b = MakeButton<LevelButtonController>(levelButtonPrefab, listRoot.get()))
+    if (auto* b = MakeButton<LevelButtonController>(levelButtonPrefab, listRoot.get(), static_cast<size_t>(i)))
       b->Setup(i, value, saved->value >= 0 || !earlierOpen);
     if (saved->value < 0) earlierOpen = true;
   }

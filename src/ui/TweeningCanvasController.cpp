@@ -15,22 +15,8 @@ KV_DESCRIBE(TweeningCanvasController, "Kelvora.UI.TweeningCanvasController", eng
   type.Op("SwitchCanvas", &Self::SwitchCanvas);
 }
 
-namespace {
-
-// Objects switched on below `go`, by their own flags: while a copy of a template wakes, this
-// object's hooks run before its children are marked active in the hierarchy.
-void Collect(engine::GameObject* go, std::vector<TweeningCanvas*>& out) {
-  for (TweeningCanvas* c : go->GetComponents<TweeningCanvas>()) out.push_back(c);
-  for (engine::Transform* child : go->transform()->children())
-    if (child->gameObject()->activeSelf()) Collect(child->gameObject(), out);
-}
-
-}  // namespace
-
 void TweeningCanvasController::OnCreate() {
-  std::vector<TweeningCanvas*> found;
-  Collect(gameObject(), found);
-  for (TweeningCanvas* canvas : found) {
+  for (TweeningCanvas* canvas : gameObject()->GetComponentsInChildren<TweeningCanvas>()) {
     if (canvas->defaultCanvas) currentCanvas = canvas;
     auto [at, added] = tweeningCanvasDict.emplace(canvas->key, canvas);
     if (added) continue;

@@ -7,7 +7,6 @@
 #include "engine/tween/Shortcuts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "widgets/UITools.h"
 
 namespace Kelvora::Currency::UI {
 
@@ -22,8 +21,8 @@ KV_DESCRIBE(CurrencyLabel, "Kelvora.Currency.UI.CurrencyLabel", engine::Componen
 }
 
 void CurrencyLabel::OnCreate() {
-  currencyIcon = Utils::UITools::FindInChildren<engine::ui::Image>(gameObject());
-  currencyLabel = Utils::UITools::FindInChildren<engine::ui::Text>(gameObject());
+  currencyIcon = GetComponentInChildren<engine::ui::Image>();
+  currencyLabel = GetComponentInChildren<engine::ui::Text>();
 }
 
 // A negative index is as far out of range as one past the end.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/Text.h"
+#include "services/ServicesManager.h"
 #include "widgets/BlackSwitcher.h"
 #include "widgets/FillBar.h"
 #include "widgets/GameAwardPanel.h"
@@ -41,8 +42,8 @@ KV_DESCRIBE(BlackSwitcher, "Kelvora.Utils.BlackSwitcher", engine::Component) {
 }
 
 void BlackSwitcher::OnEnable() {
-  // The services never answer that this install is black-listed.
-  const bool isBlack = false;
+  auto* services = Bridge::ServicesManager::instance();
+  const bool isBlack = services && services->IsBlack();
   if (auto* go = white.get()) go->SetActive(!isBlack);
   if (auto* go = black.get()) go->SetActive(isBlack);
 }

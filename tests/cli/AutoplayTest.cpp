@@ -69,9 +69,12 @@ TEST_F(AutoplayTest, FirstLevelEndsCompletedWithTheSameLinesForOneSeed) {
     if (j.contains("event")) events.push_back(j["event"]);
     if (j.contains("summary")) summary = j["summary"];
   }
-  // The start screen's button led into the game, whose first level was won, not lost.
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), "LevelComplete");
+  // The start screen's button led into the game, whose first level was won, not lost; its bots
+  // picked coins up, which the win credits.
+  const auto won = std::find(events.begin(), events.end(), "LevelComplete");
+  ASSERT_NE(won, events.end());
+  EXPECT_GE(std::count(events.begin(), won, "CurrencyCollected"), 1);
+  for (auto after = won + 1; after != events.end(); ++after) EXPECT_EQ(*after, "CurrencyUpdated");
   EXPECT_EQ(std::count(events.begin(), events.end(), "LevelFail"), 0);
   EXPECT_EQ(summary["levelsCompleted"], 1);
   EXPECT_GE(summary["taps"].get<int>(), 1);

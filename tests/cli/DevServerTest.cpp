@@ -1,31 +1,18 @@
 // `kelvora devserver` as a developer runs it: its own process on a free loopback port.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 
-extern char** environ;
+#include "cli/DevServerProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using cli_test::ReadAll;
 
 class DevServerTest : public ::testing::Test {
  protected:
@@ -41,43 +28,13 @@ class DevServerTest : public ::testing::Test {
     fs::copy_file(fs::path(KELVORA_SOURCE_DIR) / "content/devserver/files/icon.png", root / "files/icon.png");
     picture = ReadAll(root / "files/icon.png");
 
-    const std::string out = (dir / "out.log").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {KELVORA_BINARY, "devserver", "--port", "0", "--root", root.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, KELVORA_BINARY, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    // The first line names the port it took.
-    const std::string marker = "on http://127.0.0.1:";
-    for (int i = 0; i < 1000 && port == 0; ++i) {
-      const std::string log = ReadAll(out);
-      if (auto at = log.find(marker); at != std::string::npos && log.find('\n', at) != std::string::npos)
-        port = std::stoi(log.substr(at + marker.size()));
-      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(port, 0) << ReadAll(out);
+    port = server.Start(root, dir / "out.log");
+    ASSERT_NE(port, 0) << server.Log();
   }
 
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    server.Stop();
     fs::remove_all(dir);
-  }
-
-  // The exit status after SIGTERM.
-  int Stop() {
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   httplib::Result Get(const std::string& target) {
@@ -88,7 +45,7 @@ class DevServerTest : public ::testing::Test {
 
   fs::path dir, root;
   std::string picture;
-  pid_t pid = 0;
+  cli_test::DevServerProcess server;
   int port = 0;
 };
 
@@ -122,8 +79,8 @@ TEST_F(DevServerTest, AnswersTheEndpointsAndPicturesAndNothingElse) {
   fs::remove(root / "ads.json");
   EXPECT_EQ(Get("/ads/update.php")->status, 404);
 
-  EXPECT_EQ(Stop(), 0);
-  const std::string log = ReadAll(dir / "out.log");
+  EXPECT_EQ(server.Stop(), 0);
+  const std::string log = server.Log();
   EXPECT_NE(log.find("GET /ads/update.php appid=kelvora&platform=android 200\n"), std::string::npos) << log;
   EXPECT_NE(log.find("GET /files/../ads.json - 403\n"), std::string::npos) << log;
   EXPECT_NE(log.find("GET /files/missing.png - 404\n"), std::string::npos) << log;

@@ -1,17 +1,16 @@
 // The executable as a user runs it: two headless launches over one data folder.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 #include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "cli/DevServerProcess.h"
 
 namespace {
 
@@ -86,38 +85,28 @@ std::vector<nlohmann::json> InitAds(const std::string& out) {
 }
 
 TEST_F(RunTest, ServedAdsConfigurationIsUsedAndKeptForTheNextLaunch) {
-  std::ifstream file(fs::path(KELVORA_SOURCE_DIR) / "content" / "devserver" / "ads.json");
-  std::stringstream served;
-  served << file.rdbuf();
-  const auto servedConfig = nlohmann::json::parse(served.str());
+  const fs::path served = fs::path(KELVORA_SOURCE_DIR) / "content" / "devserver";
+  const auto servedConfig = nlohmann::json::parse(cli_test::ReadAll(served / "ads.json"));
   std::ifstream settings(fs::path(KELVORA_SOURCE_DIR) / "content" / "settings" / "GameSettings.json");
   ASSERT_GT(servedConfig["version"], nlohmann::json::parse(settings)["adsConfig"]["version"]);  // else it is not taken
 
-  httplib::Server server;
-  std::string query;
-  server.Get("/ads/update.php", [&](const httplib::Request& req, httplib::Response& res) {
-    query = req.target.substr(req.target.find('?') + 1);
-    res.set_content(served.str(), "application/json");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  cli_test::DevServerProcess server;
+  const int port = server.Start(served, dir / "devserver.log");
+  ASSERT_NE(port, 0) << server.Log();
   const std::string common = "run --headless --frames 420 --activity log --data-dir " + dir.string() +
                              " --ads-host 127.0.0.1:" + std::to_string(port);
 
   auto first = RunKelvora(common);
-  server.stop();
-  thread.join();
+  ASSERT_EQ(server.Stop(), 0);
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_EQ(InitAds(first.out), std::vector<nlohmann::json>{servedConfig});
-  EXPECT_EQ(query, "appid=kelvora.crowd&platform=android");
+  EXPECT_NE(server.Log().find("GET /ads/update.php appid=kelvora.crowd&platform=android 200\n"), std::string::npos)
+      << server.Log();
 
   auto second = RunKelvora(common);  // the server is gone: the stored configuration stands
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(InitAds(second.out), std::vector<nlohmann::json>{servedConfig});
 }
-
-}  // namespace
 
 TEST_F(RunTest, CheckGoesOnPastBadFilesAndRunFailsOnAnUnreadableStartingScene) {
   const fs::path content = dir / "content";
@@ -135,3 +124,5 @@ TEST_F(RunTest, CheckGoesOnPastBadFilesAndRunFailsOnAnUnreadableStartingScene) {
   auto run = RunKelvora("run --headless --frames 3 --content " + content.string() + " --data-dir " + (dir / "data").string());
   EXPECT_NE(run.code, 0) << run.out;
 }
+
+}  // namespace

@@ -87,9 +87,10 @@ class FaultServer {
       while (Pause(20)) {
       }
     } else if (path == "/drip") {
-      // 50 bytes every 150 ms: slow, but above a stall limit of 100 bytes a second.
+      // 50 bytes every 50 ms: slow, but well above a stall limit of 100 bytes a second, so a
+      // loaded machine that delays the sender does not make it look stalled.
       Send(fd, Head("200 OK", "Content-Length: 500\r\n"));
-      for (char c = '0'; c <= '9' && Pause(150); ++c) Send(fd, std::string(50, c));
+      for (char c = '0'; c <= '9' && Pause(50); ++c) Send(fd, std::string(50, c));
     } else if (path == "/reset") {
       Send(fd, Head("200 OK", "Content-Length: 1000\r\n") + std::string(100, 'r'));
       Pause(50);

@@ -30,16 +30,17 @@ TEST(MenuFlowTest, FromTheLoadingScreenIntoALevelAndBackByPressingButtons) {
     return ran;
   };
   ASSERT_TRUE(press("Main/Content/Animating/Play"));
-  ASSERT_TRUE(press("Categories/CategoryButton")) << "the first category";
+  ASSERT_TRUE(press("Categories/CategoryButton1")) << "the first category";
   auto levels = engine::GameObject::FindObjectsOfType<Kelvora::UI::LevelButtonController>();
   ASSERT_EQ(levels.size(), 3u);
   EXPECT_TRUE(levels[0]->active());
   EXPECT_FALSE(levels[1]->active()) << "a fresh save locks all but the first";
-  ASSERT_TRUE(press("Levels/LevelButton"));
+  ASSERT_TRUE(press("Levels/LevelButton1"));
   ASSERT_EQ(scenes.activeSceneName(), "Game");
   EXPECT_EQ(engine::GameObject::Find("LevelRoot")->transform()->GetChild(0)->gameObject()->name(), "Level 1-1");
 
-  ASSERT_TRUE(press("TopBar/Home"));
+  ASSERT_TRUE(press("InGame/Content/Animating/TopBar/Pause"));
+  ASSERT_TRUE(press("Pause/Content/Animating/Menu"));
   ASSERT_EQ(scenes.activeSceneName(), "Main");
   EXPECT_TRUE(press("Main/Content/Animating/Play")) << "the menu answers again";
   EXPECT_EQ(world.CountLog(engine::LogLevel::Error), 0);

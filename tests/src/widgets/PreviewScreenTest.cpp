@@ -1,5 +1,6 @@
-// A screen as a player sees it: a currency label, a fill bar, an award line and a preview of the
-// cannon drawn by an off-screen camera, read back from the offscreen renderer.
+// A screen as a player sees it: a currency label, a fill bar, an award line, a video button (one
+// with a video ready, one without that shows its replacement) and a preview of the cannon drawn by
+// an off-screen camera, read back from the offscreen renderer.
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "engine/content/Template.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
+#include "engine/testing/NetWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -15,6 +17,8 @@
 #include "widgets/CurrencyLabel.h"
 #include "widgets/FillBar.h"
 #include "widgets/GameAwardPanel.h"
+#include "screens/RewardVideoButton.h"
+#include "services/AdsManager.h"
 #include "widgets/RenderTextureConsumer.h"
 
 namespace {
@@ -69,6 +73,25 @@ TEST_F(PreviewScreenTest, LabelAndCameraPreviewOnOneScreen) {
   GameObject* award = Place("templates/widgets/AwardPanel.json", panel, {0, -360});
   award->GetComponent<Kelvora::UI::GameAwardPanel>()->Setup(25, nullptr);
 
+  // Slot 0 has a video, slot 1 has none.
+  Kelvora::Bridge::AdsData network;
+  network.key = "net";
+  network.rewardedVideoAds.weight = 1;
+  network.rewardedVideoAds.adsIds = {"video-1"};
+  auto* ads = Kelvora::Manager::KelvoManager::adsManager();
+  ASSERT_NE(ads, nullptr);
+  ads->adsConfig.adsDatas = {network};
+  engine::testing::Activity(world).Handle(
+      "isRewardedVideoAdReady", [](const engine::ActivityArgs& args) { return args.at(1).AsInt() == 0; });
+  GameObject* videoRow = GameObject::Create("VideoRow", panel->transform(), true);
+  videoRow->SetActive(false);
+  videoRow->rectTransform()->anchoredPosition = {0, -215};
+  GameObject* video = Place("templates/widgets/VideoButton.json", videoRow, {-114, 0});
+  GameObject* noVideo = Place("templates/widgets/VideoButtonWithReplacement.json", videoRow, {114, 0});
+  for (GameObject* go : {video, noVideo}) go->rectTransform()->SetSizeDelta({212, 80});
+  noVideo->GetComponentInChildren<Kelvora::UI::RewardVideoButton>(true)->index = 1;
+  videoRow->SetActive(true);
+
   GameObject* preview = GameObject::Create("Preview", panel->transform(), true);
   preview->SetActive(false);
   preview->rectTransform()->anchoredPosition = {0, 20};
@@ -85,6 +108,9 @@ TEST_F(PreviewScreenTest, LabelAndCameraPreviewOnOneScreen) {
   EXPECT_EQ(coins->GetComponentInChildren<engine::ui::Text>()->text, "120");
   EXPECT_EQ(keys->GetComponentInChildren<engine::ui::Text>()->text, "0");
   EXPECT_EQ(award->GetComponentInChildren<engine::ui::Text>()->text, "+25");
+  EXPECT_TRUE(video->activeSelf());
+  EXPECT_FALSE(noVideo->transform()->Find("VideoButton")->gameObject()->activeSelf());
+  EXPECT_TRUE(noVideo->transform()->Find("NoVideo")->gameObject()->activeSelf());
   // The preview (SDL y 310..610 around x 270) shows the camera's backdrop and the blue barrel;
   // the game camera leaves the stage out, so nothing of it shows outside the preview.
   EXPECT_GT(Count(shot, 70, 310, 470, 610, {0x1E / 255.f, 0x24 / 255.f, 0x33 / 255.f, 1}), 1000);

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "services/ServicesManager.h"
 #include "widgets/BlackSwitcher.h"
 #include "widgets/FillBar.h"
 #include "widgets/GameAwardPanel.h"
@@ -51,19 +52,23 @@ TEST(GameAwardPanelTest, ShowsIconAndPlusCountWhenFirstActive) {
   EXPECT_EQ(image->sprite, coin);
 }
 
-TEST(BlackSwitcherTest, ShowsWhiteAndHidesBlack) {
-  engine::testing::World world;
-  auto* go = GameObject::Create("Switch");
-  go->SetActive(false);
-  auto* s = go->AddComponent<BlackSwitcher>();
-  GameObject* white = GameObject::Create("White", go->transform());
-  GameObject* black = GameObject::Create("Black", go->transform());
-  white->SetActive(false);
-  s->white = white;
-  s->black = black;
-  go->SetActive(true);
-  EXPECT_TRUE(white->activeSelf());
-  EXPECT_FALSE(black->activeSelf());
+TEST(BlackSwitcherTest, ShowsWhiteAndHidesBlackWithOrWithoutTheServices) {
+  for (bool withServices : {false, true}) {
+    SCOPED_TRACE(withServices);
+    engine::testing::World world;
+    if (withServices) GameObject::Create("Services")->AddComponent<Kelvora::Bridge::ServicesManager>();
+    auto* go = GameObject::Create("Switch");
+    go->SetActive(false);
+    auto* s = go->AddComponent<BlackSwitcher>();
+    GameObject* white = GameObject::Create("White", go->transform());
+    GameObject* black = GameObject::Create("Black", go->transform());
+    white->SetActive(false);
+    s->white = white;
+    s->black = black;
+    go->SetActive(true);
+    EXPECT_TRUE(white->activeSelf());
+    EXPECT_FALSE(black->activeSelf());
+  }
 }
 
 TEST(RemoveChildrenByTypeTest, RemovesEveryActiveCarrierRootIncluded) {
