@@ -41,7 +41,7 @@ namespace {
 template <class T>
 T* Place(const std::shared_ptr<engine::Template>& prefab, engine::Transform* parent) {
   engine::GameObject* go = CopyAtOrigin(prefab, parent);
-  return go ? Utils::UITools::FindInChildren<T>(go) : nullptr;
+  return go ? go->GetComponentInChildren<T>() : nullptr;
 }
 
 std::string Localized(const std::string& key, const std::string& fallback) {
