@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "CountingHeap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -69,27 +75,50 @@ double Seconds(const std::function<void()>& fn, int repeat) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
 }
 
+struct Spread {
+  double median, min, max;
+};
+Spread SpreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return {median, v.front(), v.back()};
+}
+
 // One simulated second, timed alone: the crowd is built afresh (untimed) for every iteration.
+// Reports the median and the spread (fastest, slowest) of the runs: the shared machine's load
+// shows in the spread, not in a mean.
 void BM_CrowdFrame(benchmark::State& state) {
   const int bots = static_cast<int>(state.range(0));
-  double total = 0, best = 1e30;
-  int iterations = 0;
+  std::vector<double> frameMs, botNs, botBytes;
   for (auto _ : state) {
-    auto world = std::make_unique<engine::testing::World>();
-    BuildCrowd(bots);
-    world->RunFrames(1);  // starts: every bot sets its destination
-    const double s = Seconds([&] { world->RunFrames(60); }, 1);
-    state.SetIterationTime(s);
-    total += s;
-    best = std::min(best, s);
-    ++iterations;
-    state.counters["colliders_left"] = engine::PhysicsWorld::Current()->colliderCount();
+    const size_t before = bench_heap::liveBytes;
+    size_t peak = 0;
+    {
+      auto world = std::make_unique<engine::testing::World>();
+      BuildCrowd(bots);
+      world->RunFrames(1);  // starts: every bot sets its destination
+      peak = bench_heap::liveBytes;
+      const double s = Seconds([&] { world->RunFrames(60); }, 1);
+      peak = std::max(peak, bench_heap::liveBytes);
+      state.SetIterationTime(s);
+      frameMs.push_back(s / 60.0 * 1e3);
+      botNs.push_back(s / 60.0 / bots * 1e9);
+      botBytes.push_back(static_cast<double>(peak - before) / bots);
+      state.counters["colliders_left"] = engine::PhysicsWorld::Current()->colliderCount();
+    }
   }
-  state.counters["ms_per_frame"] = total / (iterations * 60.0) * 1e3;
-  // On a shared machine the mean carries other programs' load; the best run is the steadier figure.
-  state.counters["best_ms_per_frame"] = best / 60.0 * 1e3;
+  const Spread ms = SpreadOf(frameMs), ns = SpreadOf(botNs), bytes = SpreadOf(botBytes);
+  state.counters["ms_per_frame"] = ms.median;
+  state.counters["ms_min"] = ms.min;
+  state.counters["ms_max"] = ms.max;
+  state.counters["ns_per_bot"] = ns.median;
+  state.counters["ns_per_bot_min"] = ns.min;
+  state.counters["ns_per_bot_max"] = ns.max;
+  state.counters["bytes_per_bot"] = bytes.median;
+  std::printf("crowd %d bots: %.3f ms/frame median (%.3f..%.3f), %.1f ns/bot median (%.1f..%.1f), %.0f bytes/bot, %zu runs\n",
+              bots, ms.median, ms.min, ms.max, ns.median, ns.min, ns.max, bytes.median, frameMs.size());
 }
-BENCHMARK(BM_CrowdFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The same contacts found both ways on one crowd, mid-walk.
 void BM_BroadphaseVsAllPairs(benchmark::State& state) {
@@ -115,8 +144,46 @@ void BM_BroadphaseVsAllPairs(benchmark::State& state) {
   state.counters["allpairs_us"] = brute * 1e6;
   state.counters["ratio"] = brute / grid;
 }
-BENCHMARK(BM_BroadphaseVsAllPairs)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `bench_crowd [bots] [runs] [benchmark flags]`: one crowd of `bots` (1,000 to 100,000) timed over
+// `runs` fresh builds; without a count, the usual sizes and the broadphase comparison.
+int main(int argc, char** argv) {
+  std::vector<char*> rest{argv[0]};
+  std::vector<long> counts;
+  long runs = 7;
+  for (int i = 1; i < argc; ++i) {
+    char* end = nullptr;
+    const long v = std::strtol(argv[i], &end, 10);
+    if (argv[i][0] != '-' && end && *end == '\0') {
+      if (counts.empty()) counts.push_back(v);
+      else runs = v;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (!counts.empty() && (counts[0] < 1000 || counts[0] > 100000 || runs < 1)) {
+    std::fprintf(stderr, "bots must be 1000 to 100000 and runs at least 1\n");
+    return 2;
+  }
+  const bool single = !counts.empty();
+  if (!single) counts = {1000, 5000, 20000};
+  for (long n : counts)
+    benchmark::RegisterBenchmark("BM_CrowdFrame", BM_CrowdFrame)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(runs);
+  if (!single)
+    for (long n : counts)
+      benchmark::RegisterBenchmark("BM_BroadphaseVsAllPairs", BM_BroadphaseVsAllPairs)
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

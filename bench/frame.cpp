@@ -2,14 +2,20 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/base/Event.h"
+#include "engine/reflect/Describe.h"
 #include "engine/testing/World.h"
 
-namespace {
-
-struct Spinner : engine::Component {
+// Described as a game's component is: the runtime then walks it in the update pass only.
+class Spinner : public engine::Component {
+  KV_COMPONENT(Spinner)
+ public:
   float angle = 0;
   void OnUpdate() override { angle += 1.0f; }
 };
+
+KV_DESCRIBE(Spinner, "bench.Spinner", engine::Component) { type.Field("angle", &Spinner::angle); }
+
+namespace {
 
 void BM_FrameUpdate(benchmark::State& state) {
   engine::testing::World world;

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "CountingHeap.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/World.h"
@@ -14,23 +15,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-
-namespace {
-size_t g_allocations = 0;
-[[gnu::noinline]] void* Allocate(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -129,14 +113,14 @@ void Run(benchmark::State& state, bool mixed) {
   // Let the pools grow to their working size.
   for (int i = 0; i < 120; ++i) manager->Advance(kFrame, kFrame);
 
-  const size_t before = g_allocations;
+  const size_t before = bench_heap::allocations;
   for (auto _ : state) manager->Advance(kFrame, kFrame);
-  const size_t advanceAllocations = g_allocations - before;
+  const size_t advanceAllocations = bench_heap::allocations - before;
 
   // Whole runtime frames (the tween step among the rest).
-  const size_t beforeFrames = g_allocations;
+  const size_t beforeFrames = bench_heap::allocations;
   world.RunFrames(60);
-  const size_t frameAllocations = g_allocations - beforeFrames;
+  const size_t frameAllocations = bench_heap::allocations - beforeFrames;
 
   const double frames = static_cast<double>(state.iterations());
   state.counters["tweens"] = static_cast<double>(manager->activeCount());

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/platform/Files.h"
 
 namespace engine {
 
@@ -134,9 +134,12 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw AudioClipError(file.string() + ": cannot be opened");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = Files::ReadAllBytes(file);
+  } catch (const FileError& e) {
+    throw AudioClipError(file.string() + ": cannot be opened (" + e.what() + ")");
+  }
   return DecodeWav(bytes, file.stem().string(), file.string());
 }
 

@@ -10,10 +10,15 @@ std::atomic<uint64_t> g_nextId{1};
 
 std::atomic<uint64_t> Object::destructions_{0};
 
-Object::Object() : id_(g_nextId++), token_(std::make_shared<LifeToken>()) { token_->object = this; }
+Object::Object() : id_(g_nextId++) {}
+
+void Object::MakeToken() const {
+  token_ = std::make_shared<LifeToken>();
+  token_->object = const_cast<Object*>(this);
+}
 
 Object::~Object() {
-  token_->object = nullptr;
+  if (token_) token_->object = nullptr;
   destructions_.fetch_add(1, std::memory_order_relaxed);
 }
 

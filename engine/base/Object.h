@@ -25,7 +25,10 @@ class Object {
   uint64_t instanceId() const { return id_; }
   /// True once destruction has been asked for (it happens at the end of the frame).
   bool IsDestroyRequested() const { return destroyRequested_; }
-  const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+  const std::shared_ptr<LifeToken>& lifeToken() const {
+    if (!token_) MakeToken();
+    return token_;
+  }
   /// Objects destroyed so far in this process. While it stays the same, every object seen alive
   /// is still there, so a holder of many tokens can skip reading them.
   static uint64_t destructionCount() { return destructions_.load(std::memory_order_relaxed); }
@@ -37,7 +40,9 @@ class Object {
  private:
   std::string name_;
   uint64_t id_;
-  std::shared_ptr<LifeToken> token_;
+  // Made when first asked for: most objects of a crowd are never held by a handle.
+  mutable std::shared_ptr<LifeToken> token_;
+  void MakeToken() const;
   static std::atomic<uint64_t> destructions_;
 };
 

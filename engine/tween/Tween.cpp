@@ -302,18 +302,19 @@ void TweenManager::Finish(uint32_t handle, bool toLastLoop) {
 // time. During a pass hot_ neither grows nor moves, so `h` stays valid across the steps it runs.
 void TweenManager::StepSlow(size_t index) {
   Hot& h = hot_[index];
-  const uint32_t handle = cold_[index].handle;
+  // The cold record lies apart from the hot one: its handle is read only where a tween starts or
+  // finishes, so a loop wrap of a plain field never waits on that line.
   if (!(h.flags & kStarted)) {
     if (h.elapsed < -kTimeEpsilon) return;
     const double carried = h.elapsed > 0 ? h.elapsed : 0;
-    Begin(handle);
+    Begin(cold_[index].handle);
     if (h.flags & kDead) return;  // killed by its own start step
     h.elapsed = carried;
   }
-  if (h.duration <= 0) return Finish(handle, true);
+  if (h.duration <= 0) return Finish(cold_[index].handle, true);
   if (h.elapsed + kTimeEpsilon >= h.duration) {
     const double done = std::floor((h.elapsed + kTimeEpsilon) / h.duration);
-    if (h.loops > 0 && h.loop + done >= h.loops) return Finish(handle, true);
+    if (h.loops > 0 && h.loop + done >= h.loops) return Finish(cold_[index].handle, true);
     const int k = static_cast<int>(done);
     h.loop += k;
     h.elapsed -= done * h.duration;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -53,7 +54,12 @@ TEST(SaveUnderKill, EveryKillLeavesALoadableSaveAndPrefs) {
   const fs::path prefsFile = folder / PrefsStore::kFileName;
   const GameSave record = Record();
   std::mt19937 random(29);
-  std::uniform_int_distribution<int> delayUs(0, 2500);
+  // A few milliseconds cover a save on a quiet machine; a loaded one, or a sanitizer build, can
+  // take longer than that to fork and write once. A window of kills in which no save got through
+  // widens the delays, so some kills still land between and after writes.
+  int maxDelayUs = 2500;
+  constexpr int kWindow = 50;
+  float roundAtWindowStart = -1;
 
   constexpr int kKills = 1000;
   int kills = 0, unreadableSaves = 0, unreadablePrefs = 0, wentBack = 0;
@@ -70,7 +76,11 @@ TEST(SaveUnderKill, EveryKillLeavesALoadableSaveAndPrefs) {
       }
       ::_exit(3);  // a save that threw: the parent sees it exit
     }
-    ::usleep(static_cast<useconds_t>(delayUs(random)));
+    if (i > 0 && i % kWindow == 0) {
+      if (lastRound <= roundAtWindowStart) maxDelayUs = std::min(maxDelayUs * 2, 200000);
+      roundAtWindowStart = lastRound;
+    }
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxDelayUs)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -107,7 +117,7 @@ TEST(SaveUnderKill, EveryKillLeavesALoadableSaveAndPrefs) {
   }
   std::cout << "kills: " << kills << ", unreadable saves: " << unreadableSaves << ", unreadable prefs: "
             << unreadablePrefs << ", saves that went back: " << wentBack << ", last round saved: " << lastRound
-            << std::endl;
+            << ", longest delay: " << maxDelayUs << " us" << std::endl;
   EXPECT_EQ(kills, kKills);
   EXPECT_EQ(unreadableSaves, 0);
   EXPECT_EQ(unreadablePrefs, 0);
