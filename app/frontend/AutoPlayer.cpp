@@ -34,8 +34,11 @@ constexpr float kSweepReach = 1.08f;
 void AutoPlayer::OnEvent(const std::string& event) {
   if (event == "LevelComplete" || event == "LevelFail") {
     // A level counts once, however many castles fall in it.
-    if (!ended_) (event == "LevelComplete" ? completed_ : failed_) += 1;
-    ended_ = true;
+    if (!counted_) (event == "LevelComplete" ? completed_ : failed_) += 1;
+    counted_ = true;
+    // The first castle to fall already completes the level; the others are still worth taking,
+    // so play goes on until the cannon stops.
+    if (event == "LevelFail") ended_ = true;
   }
 }
 
@@ -89,7 +92,7 @@ void AutoPlayer::BeforeFrame(float dt) {
   CannonController* cannon = CannonController::instance.get();
   if (cannon != cannon_) {
     cannon_ = cannon;
-    if (cannon) ended_ = false;  // a new level is in play
+    if (cannon) ended_ = counted_ = false;  // a new level is in play
   }
   const bool playing = InLevel() && !ended_;
   if (playing) {

@@ -41,6 +41,7 @@ class AutoPlayer {
   bool InLevel() const;
   bool holding_ = false;
   bool ended_ = false;  // the current level has ended
+  bool counted_ = false;  // the current level's result has been counted
   const void* cannon_ = nullptr;  // the cannon of the level in play
   glm::vec2 hold_{0.f};
   glm::vec2 pointer_{0.f};

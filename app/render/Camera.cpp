@@ -9,8 +9,10 @@ Camera Camera::Game(float width, float height) {
   Camera c;
   c.width = width;
   c.height = height;
-  c.position = {0.f, 5.f, -5.5f};
-  c.target = {0.f, 0.f, 5.5f};
+  // Steep enough that the rows of gates, blocks and castles stand apart, framed from the cannon
+  // at the bottom to the castles' counters under the top bar.
+  c.position = {0.f, 4.75f, -4.25f};
+  c.target = {0.f, 0.f, 5.f};
   // The rail (x within about +-1.6 with the cannon's width) must fit at the cannon's depth.
   const float aspect = height > 0 ? width / height : 1.f;
   const float depthAtCannon = glm::length(c.position);

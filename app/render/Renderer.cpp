@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/render/SdlGeometry.h"
 #include "app/render/RichText.h"
 #include "engine/render/Camera.h"
@@ -12,11 +14,16 @@
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gameplay/crowd/Caslte.h"
 #include "localization/LocalizationManager.h"
 
 namespace kelvora::app::render {
 
 using engine::Color;
+
+// A fallen castle keeps this share of its height, in this colour.
+constexpr float kRuinHeight = 0.3f;
+const Color kRuinColor{0.52f, 0.5f, 0.5f, 1.f};
 using engine::Rect;
 using engine::ui::Element;
 
@@ -71,6 +78,8 @@ struct View {
 struct Renderer::WorldItem {
   float depth = 0;
   bool ground = false;
+  bool outlined = false;  // edges drawn dark, so that boxes side by side read apart
+  bool fallen = false;    // a castle whose counter has run out
   const engine::Shape* shape = nullptr;
   const engine::WorldText* label = nullptr;
   glm::mat4 world{1.f};
@@ -241,6 +250,14 @@ void Renderer::DrawWorld() {
         const float reach = glm::length(extent) * 0.5f;
         if (item.depth + reach < v.nearPlane) continue;
         item.ground = item.shape->kind == engine::ShapeKind::Box && extent.y <= 0.05f && extent.x * extent.z > 1.f;
+        item.outlined = item.shape->kind == engine::ShapeKind::Box && !item.ground;
+        if (const Caslte* castle = go->GetComponent<Caslte>(); castle && castle->completed) {
+          // Fallen: a low grey ruin on the same footprint.
+          item.fallen = true;
+          const float h = item.shape->size.y * 0.5f;
+          item.world = item.world * glm::translate(glm::mat4(1.f), {0.f, -h * (1.f - kRuinHeight), 0.f}) *
+                       glm::scale(glm::mat4(1.f), {1.f, kRuinHeight, 1.f});
+        }
       } else {
         if (item.depth < v.nearPlane) continue;
         item.depth -= 0.05f;  // over the object it labels
@@ -297,7 +314,9 @@ void Renderer::DrawWorld() {
           if (glm::dot(mid - v.eye, n) >= 0) continue;
           poly.clear();
           for (int k = 0; k < 4; ++k) poly.push_back(v.ToView(corner[faces[f][k]]));
-          AddPolygon(poly, Shade(s.color, Lit(n)));
+          const Color color = item.fallen ? kRuinColor : s.color;
+          AddPolygon(poly, Shade(color, Lit(n)));
+          if (item.outlined) DrawOutline(poly, Shade(color, 0.45f));
         }
         break;
       }
@@ -331,6 +350,21 @@ void Renderer::DrawWorld() {
     }
   }
   FlushGeometry();
+}
+
+void Renderer::DrawOutline(const std::vector<glm::vec3>& view, Color color) {
+  for (const glm::vec3& p : view)
+    if (p.z < camera_.nearPlane) return;
+  FlushGeometry();
+  const View v(camera_);
+  std::vector<SDL_FPoint> line;
+  for (size_t i = 0; i <= view.size(); ++i) {
+    const glm::vec2 p = v.Screen(view[i % view.size()]);
+    line.push_back({p.x, p.y});
+  }
+  const SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+  SDL_RenderDrawLinesF(sdl_, line.data(), static_cast<int>(line.size()));
 }
 
 void Renderer::AddPolygon(const std::vector<glm::vec3>& view, Color color) {

@@ -94,6 +94,8 @@ class Renderer {
                         const SDL_Rect* source, glm::ivec2 textureSize, engine::Color color);
   void DrawSphere(glm::vec2 centre, float radius, engine::Color color);
   void AddPolygon(const std::vector<glm::vec3>& view, engine::Color color);
+  /// A closed polygon's edges, drawn at once over what is already there.
+  void DrawOutline(const std::vector<glm::vec3>& view, engine::Color color);
   void FlushGeometry();
   SDL_Texture* TextureFor(const std::shared_ptr<engine::Texture>& texture);
   SDL_Texture* SphereTexture(int diameter, uint32_t rgba);

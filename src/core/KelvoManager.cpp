@@ -13,6 +13,9 @@
 #include "network/SpreadManager.h"
 #include "network/WebRequest.h"
 #include "persistence/GameSaveManager.h"
+#include "rewards/DailyRewardController.h"
+#include "rewards/RewardScreenController.h"
+#include "rewards/SpinWheelController.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/StoreManager.h"
@@ -44,10 +47,6 @@ void DescribeKelvoManager(engine::TypeBuilder<KelvoManager>& type) {
 KV_DESCRIBE(KelvoManager, "Kelvora.Manager.KelvoManager", engine::Component) { DescribeKelvoManager(type); }
 
 namespace {
-const std::string kDailyRewardController = "Kelvora.UI.DailyRewardController";
-const std::string kRewardScreenController = "Kelvora.UI.RewardScreenController";
-const std::string kSpinWheelController = "Kelvora.UI.SpinWheelController";
-
 // Handles, not pointers: a manager that is gone reads as none.
 engine::Ref<Localization::LocalizationManager> s_localization;
 engine::Ref<Bridge::AdsManager> s_ads;
@@ -180,11 +179,10 @@ void KelvoManager::Log(const std::string& text) const {
 void KelvoManager::LogError(const std::string& text) const { engine::Log::Error(text); }
 
 void KelvoManager::OnCreate() {
-  // Tested in this order on a dismissal. The reward screens' controllers are tracked by their
-  // described names, so their dismissals lower the flags whichever library brings them.
-  screens_.Track(kDailyRewardController, isDailyRewardShowing);
-  screens_.Track(kRewardScreenController, isRewardScreenShowing);
-  screens_.Track(kSpinWheelController, isSpinWheelShowing);
+  // Tested in this order on a dismissal.
+  screens_.Track<UI::DailyRewardController>(isDailyRewardShowing);
+  screens_.Track<UI::RewardScreenController>(isRewardScreenShowing);
+  screens_.Track<UI::SpinWheelController>(isSpinWheelShowing);
   screens_.Track<UI::TutorialController>(isTutorialShowing);
   if (!gameSettings) engine::Log::Error("Please assign KelvoSettings...");
   Singleton::OnCreate();
@@ -291,31 +289,24 @@ void KelvoManager::ShowTutorial(std::function<void(bool)> callback) {
   engine::Prefs::SetInt(Constants::PREF_KEY_TUTORIAL_SHOWN, 1);
 }
 
-// The daily reward, spin wheel and reward screen controllers live in the rewards library; until
-// it is linked here their copies are made (and refused, and dismissed) by the host alone, and the
-// set-up call of each goes on the marked line.
 void KelvoManager::ShowDailyReward(std::function<void()> callback) {
-  engine::GameObject* copy = screens().OpenCopy(kDailyRewardController, Prefab(gameSettings, &GameSettings::dailyRewardScreenPrefab));
-  if (!copy) return;
-  (void)callback;  // set-up: DailyRewardController::Open(callback)
+  auto s = screens().Open<UI::DailyRewardController>(Prefab(gameSettings, &GameSettings::dailyRewardScreenPrefab));
+  if (s.controller) s.controller->Open(std::move(callback));
 }
 
 void KelvoManager::ShowSpinWheel(std::function<void()> callback) {
-  engine::GameObject* copy = screens().OpenCopy(kSpinWheelController, Prefab(gameSettings, &GameSettings::spinWheelScreenPrefab));
-  if (!copy) return;
-  (void)callback;  // set-up: SpinWheelController::Open(callback)
+  auto s = screens().Open<UI::SpinWheelController>(Prefab(gameSettings, &GameSettings::spinWheelScreenPrefab));
+  if (s.controller) s.controller->Open(std::move(callback));
 }
 
 void KelvoManager::ShowRewardScreen(SpritePtr awardIcon, int awardCount, std::function<void()> callback) {
-  engine::GameObject* copy = screens().OpenCopy(kRewardScreenController, Prefab(gameSettings, &GameSettings::rewardScreenPrefab));
-  if (!copy) return;
-  (void)awardIcon, (void)awardCount, (void)callback;  // set-up: RewardScreenController::ShowReward(awardIcon, awardCount, awardIcon, callback)
+  auto s = screens().Open<UI::RewardScreenController>(Prefab(gameSettings, &GameSettings::rewardScreenPrefab));
+  if (s.controller) s.controller->ShowReward(awardIcon, awardCount, awardIcon, std::move(callback));
 }
 
 void KelvoManager::ShowRewardScreen(int currencyIndex, int count, std::function<void()> callback) {
-  engine::GameObject* copy = screens().OpenCopy(kRewardScreenController, Prefab(gameSettings, &GameSettings::rewardScreenPrefab));
-  if (!copy) return;
-  (void)currencyIndex, (void)count, (void)callback;  // set-up: RewardScreenController::ShowReward(currencyIndex, count, callback)
+  auto s = screens().Open<UI::RewardScreenController>(Prefab(gameSettings, &GameSettings::rewardScreenPrefab));
+  if (s.controller) s.controller->ShowReward(currencyIndex, count, std::move(callback));
 }
 
 void KelvoManager::ShowConfirmRate(std::function<void(bool)> callback) {

@@ -84,6 +84,7 @@ std::shared_ptr<engine::Sprite> SpreadManager::GetAppCover() {
 }
 
 void SpreadManager::OnCreate() {
+  views_.Track<SpreadViewController>(isSpreadViewing);
   // Loaded at once rather than at start: the scene that the central manager loads in this frame
   // enables its promotion icons before this component's start, and they show what is here.
   if (KelvoManager::IsInstanceExists()) LoadData();
@@ -164,14 +165,16 @@ void SpreadManager::ReportSpread(const std::string& type, const std::string& nam
 
 void SpreadManager::DoView() {
   if (isSpreadViewing) return;
-  isSpreadViewing = true;
   ReportSpread("view", GetAppName());
   auto* manager = KelvoManager::instance();
-  if (!manager || !manager->gameSettings || !manager->gameSettings->spreadViewScreenPrefab) return;
-  engine::GameObject* view =
-      engine::Instantiate(manager->gameSettings->spreadViewScreenPrefab,
-                          manager->UICanvas ? manager->UICanvas->transform() : nullptr);
-  if (auto* controller = view ? view->GetComponent<SpreadViewController>() : nullptr) controller->Setup(GetAppCover());
+  const auto prefab = manager && manager->gameSettings ? manager->gameSettings->spreadViewScreenPrefab : nullptr;
+  // Without a view to show the tap is spent all the same, quietly: the in-place panel needs none.
+  if (!prefab) {
+    isSpreadViewing = true;
+    return;
+  }
+  views_.SetCanvas(manager->UICanvas ? manager->UICanvas->transform() : nullptr);
+  if (auto view = views_.Open<SpreadViewController>(prefab); view.controller) view.controller->Setup(GetAppCover());
 }
 
 void SpreadManager::DoSpread() {
@@ -211,8 +214,6 @@ void SpreadManager::OnSpreadAppReceived(const std::string& text) {
   SpreadAppUpdated.Invoke();
 }
 
-void SpreadManager::ScreenDismissed(engine::Object* obj) {
-  if (dynamic_cast<SpreadViewController*>(obj)) isSpreadViewing = false;
-}
+void SpreadManager::ScreenDismissed(engine::Object* obj) { views_.Dismissed(obj); }
 
 }  // namespace Kelvora::Spread

@@ -10,6 +10,7 @@
 #include "engine/reflect/Describe.h"
 #include "engine/scene/Component.h"
 #include "network/SpreadConfig.h"
+#include "ui/ScreenHost.h"
 
 namespace Kelvora::Spread {
 
@@ -70,6 +71,8 @@ class SpreadManager : public engine::Component {
   std::string CacheName(const std::string& url);
   void OnSpreadAppReceived(const std::string& text);
 
+  /// The promotion view, one at a time; its "ScreenDismissed" lowers isSpreadViewing.
+  UI::ScreenHost views_;
   MarketInfo marketInfo_;
   std::optional<SpreadConfig> spreadConfig_;
   std::set<std::string> refused_;

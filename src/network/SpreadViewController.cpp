@@ -7,7 +7,7 @@
 
 namespace Kelvora::Spread {
 
-KV_DESCRIBE(SpreadViewController, "Kelvora.Spread.SpreadViewController", engine::Component) {
+KV_DESCRIBE(SpreadViewController, "Kelvora.Spread.SpreadViewController", UI::ScreenController) {
   type.Field("interfaceCanvasGroup", &SpreadViewController::interfaceCanvasGroup);
   type.Field("spreadCover", &SpreadViewController::spreadCover);
   type.Field("spreadButton", &SpreadViewController::spreadButton);
@@ -61,8 +61,7 @@ void SpreadViewController::Close() {
 }
 
 void SpreadViewController::CloseSelf() {
-  SendMessageUpwards("ScreenDismissed", static_cast<engine::Object*>(this));
-  engine::Destroy(gameObject());
+  if (BeginClosing()) Dismiss();
 }
 
 }  // namespace Kelvora::Spread

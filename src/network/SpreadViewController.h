@@ -3,12 +3,13 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "ui/ScreenController.h"
 
 namespace Kelvora::Spread {
 
 /// The full-screen promotion view: made on demand by the cross-promotion manager, it grows its
-/// cover, fades its buttons in, pulses the call to action, and goes away when closed.
-class SpreadViewController : public engine::Component {
+/// cover, fades its buttons in, pulses the call to action, and goes away at once when closed.
+class SpreadViewController : public UI::ScreenController {
   KV_COMPONENT(SpreadViewController)
  public:
   /// The buttons and texts, faded in after the cover.
@@ -20,7 +21,7 @@ class SpreadViewController : public engine::Component {
 
   void Setup(std::shared_ptr<engine::Sprite> sprite);
   void DoSpread();
-  void Close();
+  void Close() override;
   /// Tells the chain above that the view is gone, then destroys it.
   void CloseSelf();
 

@@ -8,7 +8,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "persistence/GameSave.h"
 #include "persistence/GameSaveManager.h"
-#include "rewards/RewardRequests.h"
 #include "shop/Item.h"
 #include "shop/ShopManager.h"
 
@@ -145,13 +144,13 @@ void DailyRewardController::Claim(int rate) {
     if (table && table->ultraRewardFromShopItems && item && index == last) {
       item->SetEnable(true, false);
       if (saves) saves->GetPlayerLog().ClaimUltraRewardFromShop(item->category(), item->id);
-      RewardRequests::ShowRewardScreen(item->sprite, 1, std::move(then));
+      if (manager) manager->ShowRewardScreen(item->sprite, 1, std::move(then));
     } else if (table && index >= 0 && static_cast<size_t>(index) < table->rewardCurrencies.size()) {
       const Manager::RewardCurrency& reward = table->rewardCurrencies[static_cast<size_t>(index)];
       const int amount = reward.count * rate;
       if (manager) manager->UpdateCurrency(amount, reward.currencyIndex);
       if (saves) saves->GetPlayerLog().Claim();
-      RewardRequests::ShowRewardScreen(reward.currencyIndex, amount, std::move(then));
+      if (manager) manager->ShowRewardScreen(reward.currencyIndex, amount, std::move(then));
     }
     Manager::GameEvent::DailyRewardClaimed.Invoke(index);
   });

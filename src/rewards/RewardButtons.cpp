@@ -2,7 +2,6 @@
 #include "audio/AudioPlayer.h"
 #include "core/KelvoManager.h"
 #include "rewards/DailyRewardButton.h"
-#include "rewards/RewardRequests.h"
 #include "rewards/SpinWheelButton.h"
 #include "services/AdsManager.h"
 
@@ -25,12 +24,12 @@ void PrepareForScreen() {
 
 void DailyRewardButton::ShowDailyReward() {
   PrepareForScreen();
-  RewardRequests::ShowDailyReward(nullptr);
+  if (auto* manager = Manager::KelvoManager::instance()) manager->ShowDailyReward(nullptr);
 }
 
 void SpinWheelButton::ShowSpinWheel() {
   PrepareForScreen();
-  RewardRequests::ShowSpinWheel(nullptr);
+  if (auto* manager = Manager::KelvoManager::instance()) manager->ShowSpinWheel(nullptr);
 }
 
 }  // namespace Kelvora::UI

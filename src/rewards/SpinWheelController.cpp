@@ -10,7 +10,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "rewards/RewardRequests.h"
 #include "shop/Item.h"
 #include "shop/ShopManager.h"
 
@@ -127,10 +126,11 @@ void SpinWheelController::DoSpin() {
 void SpinWheelController::Grant(int index) {
   const Manager::SpinWheel* table = Table();
   if (!table) return;
+  auto* manager = KelvoManager::instance();
   if (table->ultraRewardFromShopItems && index + 1 == static_cast<int>(items.size()) && ultraRewardItem) {
     ultraRewardItem->SetEnable(true, false);
     engine::Ref<SpinWheelController> self = this;
-    RewardRequests::ShowRewardScreen(ultraRewardItem->sprite, 1, [self] {
+    if (manager) manager->ShowRewardScreen(ultraRewardItem->sprite, 1, [self] {
       if (self) self->SetupWheel();
     });
     return;
@@ -138,8 +138,9 @@ void SpinWheelController::Grant(int index) {
   if (index < 0 || static_cast<size_t>(index) >= table->rewardCurrencies.size()) return;
   const Manager::SpinRewardCurrency& reward = table->rewardCurrencies[static_cast<size_t>(index)];
   // The reward screen's total label comes at the end of its animation, after this credit.
-  RewardRequests::ShowRewardScreen(reward.currencyIndex, reward.count, nullptr);
-  if (auto* manager = KelvoManager::instance()) manager->UpdateCurrency(reward.count, reward.currencyIndex);
+  if (!manager) return;
+  manager->ShowRewardScreen(reward.currencyIndex, reward.count, nullptr);
+  manager->UpdateCurrency(reward.count, reward.currencyIndex);
 }
 
 void SpinWheelController::SetButtonsInteractable(bool interactable) {

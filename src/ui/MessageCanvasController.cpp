@@ -4,6 +4,7 @@
 #include "core/KelvoManager.h"
 #include "engine/scene/GameObject.h"
 #include "localization/LocalizationManager.h"
+#include "ui/ScreenController.h"
 
 namespace Kelvora::UI {
 
@@ -15,6 +16,7 @@ KV_DESCRIBE(MessageCanvasController, "Kelvora.UI.MessageCanvasController", engin
 
 void MessageCanvasController::OnCreate() {
   Singleton::OnCreate();
+  ScreenController::RaiseCloseButton(transform());
   // Notices can come before the first frame: the canvas is needed from the start.
   if (!tweeningCanvas) tweeningCanvas = GetComponentInChildren<TweeningCanvas>(true);
   if (instance() == this) engine::KeepAcrossSceneLoads(gameObject());

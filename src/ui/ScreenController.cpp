@@ -11,7 +11,12 @@ KV_DESCRIBE(ScreenController, "Kelvora.UI.ScreenController", engine::Component) 
   type.Op("Close", &ScreenController::Close);
 }
 
+void ScreenController::RaiseCloseButton(engine::Transform* screen) {
+  if (engine::Transform* close = screen ? screen->Find("Content/Animating/Close") : nullptr) close->SetAsLastSibling();
+}
+
 void ScreenController::OnCreate() {
+  RaiseCloseButton(transform());
   if (engine::Transform* close = transform()->Find("Content/Animating/Close"))
     if (auto* button = close->gameObject()->GetComponent<engine::ui::Button>()) {
       engine::Ref<ScreenController> self = this;

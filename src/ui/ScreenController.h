@@ -23,6 +23,9 @@ class ScreenController : public engine::Component {
   /// For the close button: plays the close, then dismisses the screen. Does nothing while closing.
   virtual void Close();
   bool closing() const { return closing_; }
+  /// The screen's own widgets come after the base's close button: moves it after them, so that
+  /// on a panel's corner it is drawn over the panel and takes the press.
+  static void RaiseCloseButton(engine::Transform* screen);
 
  protected:
   /// Sends "ScreenDismissed" up the parent chain with this controller, then destroys the screen.

@@ -1,8 +1,6 @@
 #include "ui/ScreenHost.h"
 
 #include "engine/base/Log.h"
-#include "engine/reflect/Type.h"
-#include "engine/scene/Component.h"
 
 namespace Kelvora::UI {
 
@@ -10,15 +8,6 @@ bool* ScreenHost::FlagOf(std::string_view key) {
   for (Kind& k : kinds_)
     if (k.key == key) return k.flag;
   return nullptr;
-}
-
-void ScreenHost::Track(const std::string& typeName, bool& flag) {
-  kinds_.push_back({typeName, &flag, [typeName](engine::Object* o) {
-                      // Looked up at each dismissal: the class may be described after tracking.
-                      auto* c = dynamic_cast<engine::Component*>(o);
-                      const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
-                      return c && type && c->GetType().IsA(*type);
-                    }});
 }
 
 engine::GameObject* ScreenHost::Copy(const std::shared_ptr<engine::Template>& screen, bool* flag) {

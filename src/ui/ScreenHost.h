@@ -38,16 +38,6 @@ class ScreenHost {
   void Track(bool& flag) {
     kinds_.push_back({typeid(Controller).name(), &flag, [](engine::Object* o) { return dynamic_cast<Controller*>(o) != nullptr; }});
   }
-  /// The same for a kind known by its described type name ("Kelvora.UI.SpinWheelController"),
-  /// for a controller that this code cannot name; open it with OpenCopy(typeName, ...).
-  void Track(const std::string& typeName, bool& flag);
-
-  /// Copies `screen` under the canvas for the kind tracked by name, on the same terms as Open;
-  /// the copy or null.
-  engine::GameObject* OpenCopy(const std::string& typeName, const std::shared_ptr<engine::Template>& screen) {
-    return Copy(screen, FlagOf(typeName));
-  }
-
   /// Copies `screen` under the canvas and raises the kind's flag, unless the flag is up already
   /// (then nothing happens: the result is empty). A missing template is logged and leaves the
   /// flag up, so the kind is refused from then on.
@@ -73,7 +63,7 @@ class ScreenHost {
 
  private:
   struct Kind {
-    std::string key;  // the C++ type's name, or the described name
+    std::string key;  // the C++ type's name
     bool* flag;
     std::function<bool(engine::Object*)> is;
   };

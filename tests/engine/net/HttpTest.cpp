@@ -314,7 +314,8 @@ TEST_F(HttpTest, CancelledTransferNeverCallsBack) {
 
 TEST_F(HttpTest, ServicesFollowTheirRuntime) {
   // A second world after this one gets a fresh service with fresh defaults.
-  http.defaults.connectTimeoutMs = 1;
+  // A value of its own, long enough that a loaded machine still connects on loopback.
+  http.defaults.connectTimeoutMs = 4321;
   {
     engine::testing::World inner;
     Http& other = Http::Of(inner.runtime());
@@ -323,6 +324,7 @@ TEST_F(HttpTest, ServicesFollowTheirRuntime) {
     EXPECT_EQ(Http::Current(), &other);
   }
   EXPECT_EQ(Http::Current(), &http);
+  EXPECT_EQ(http.defaults.connectTimeoutMs, 4321);
   EXPECT_FALSE(FetchOne(server.Url("/echo")).connectionFailed);
 }
 

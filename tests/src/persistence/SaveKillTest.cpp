@@ -17,6 +17,15 @@
 #include "persistence/EncryptedJsonSaver.h"
 #include "persistence/GameSave.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_HAS_ASAN 1
+#endif
+#endif
+#ifndef KV_HAS_ASAN
+#define KV_HAS_ASAN 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,7 +70,13 @@ TEST(SaveUnderKill, EveryKillLeavesALoadableSaveAndPrefs) {
   constexpr int kWindow = 50;
   float roundAtWindowStart = -1;
 
+  // The sanitizer build forks and writes many times slower; a quarter of the kills there still
+  // cuts hundreds of writes, and keeps the run well inside its time limit.
+#if defined(__SANITIZE_ADDRESS__) || KV_HAS_ASAN
+  constexpr int kKills = 250;
+#else
   constexpr int kKills = 1000;
+#endif
   int kills = 0, unreadableSaves = 0, unreadablePrefs = 0, wentBack = 0;
   float lastRound = -1;
   int lastPrefsRound = -1;
@@ -77,7 +92,7 @@ TEST(SaveUnderKill, EveryKillLeavesALoadableSaveAndPrefs) {
       ::_exit(3);  // a save that threw: the parent sees it exit
     }
     if (i > 0 && i % kWindow == 0) {
-      if (lastRound <= roundAtWindowStart) maxDelayUs = std::min(maxDelayUs * 2, 200000);
+      if (lastRound <= roundAtWindowStart) maxDelayUs = std::min(maxDelayUs * 2, 20000);
       roundAtWindowStart = lastRound;
     }
     ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxDelayUs)(random)));

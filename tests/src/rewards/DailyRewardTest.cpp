@@ -5,12 +5,10 @@
 namespace rewards_test {
 namespace {
 
-using Kelvora::UI::RewardRequests;
-
 class DailyRewardTest : public RewardsTest {
  protected:
   Daily* OpenDaily() {
-    RewardRequests::ShowDailyReward([this] { ++callbacks; });
+    manager()->ShowDailyReward([this] { ++callbacks; });
     world.RunSeconds(0.5f);
     return Find<Daily>();
   }
@@ -25,13 +23,14 @@ class DailyRewardTest : public RewardsTest {
   std::string Claim(bool doubled) {
     if (doubled) {
       EXPECT_TRUE(engine::ui::ClickButton("DailyReward/Content/Animating/Buttons/ExBackground/ClaimEx"));
+      WatchVideo();
     } else {
       world.RunSeconds(2.5f);  // the normal button fades in first
       EXPECT_TRUE(engine::ui::ClickButton("DailyReward/Content/Animating/Buttons/Normal"));
     }
     world.RunSeconds(1.f);
     EXPECT_EQ(Find<Daily>(), nullptr);
-    EXPECT_FALSE(screens->daily);
+    EXPECT_FALSE(manager()->isDailyRewardShowing);
     Reward* reward = Find<Reward>();
     return reward ? reward->rewardCount->text : "<no reward screen>";
   }

@@ -6,12 +6,10 @@
 namespace rewards_test {
 namespace {
 
-using Kelvora::UI::RewardRequests;
-
 TEST_F(RewardsTest, TheAmountLineShowsThePlusSignBeforeAnyCount) {
   for (int count : {0, -5, 25}) {
     SCOPED_TRACE(count);
-    RewardRequests::ShowRewardScreen(0, count, nullptr);
+    manager()->ShowRewardScreen(0, count, nullptr);
     Reward* screen = Find<Reward>();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->rewardCount->text, "+" + std::to_string(count));
@@ -24,7 +22,7 @@ TEST_F(RewardsTest, TheAmountLineShowsThePlusSignBeforeAnyCount) {
 TEST_F(RewardsTest, TheTotalLabelComesWithTheEndOfTheAnimation) {
   SetBalance(100, 0);
   // As the spin wheel does: the screen first, then the credit.
-  RewardRequests::ShowRewardScreen(0, 50, nullptr);
+  manager()->ShowRewardScreen(0, 50, nullptr);
   manager()->UpdateCurrency(50, 0);
   Reward* screen = Find<Reward>();
   ASSERT_TRUE(screen);
@@ -56,7 +54,7 @@ TEST_F(RewardsTest, TheTotalLabelComesWithTheEndOfTheAnimation) {
 
 TEST_F(RewardsTest, TheAnimationRunsOnGameTime) {
   engine::Time::timeScale = 0.5f;
-  RewardRequests::ShowRewardScreen(0, 5, nullptr);
+  manager()->ShowRewardScreen(0, 5, nullptr);
   Reward* screen = Find<Reward>();
   world.RunSeconds(0.6f);  // 0.3 s of game time: still shaking
   EXPECT_TRUE(screen->boxClose->gameObject()->activeSelf());
@@ -68,7 +66,7 @@ TEST_F(RewardsTest, TheAnimationRunsOnGameTime) {
 TEST_F(RewardsTest, ClosingEarlyRunsTheCallbackAtOnceAndEndsTheScreen) {
   int called = 0;
   auto icon = engine::Assets::Load<engine::Sprite>("rewards/Coin");
-  RewardRequests::ShowRewardScreen(icon, 1, [&] { ++called; });
+  manager()->ShowRewardScreen(icon, 1, [&] { ++called; });
   Reward* screen = Find<Reward>();
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->rewardCount->text, "+1");
@@ -76,7 +74,7 @@ TEST_F(RewardsTest, ClosingEarlyRunsTheCallbackAtOnceAndEndsTheScreen) {
   world.RunSeconds(0.5f);
   ASSERT_TRUE(engine::ui::ClickButton("RewardScreen/Content/Animating/Collect"));
   EXPECT_EQ(called, 1);
-  EXPECT_FALSE(screens->reward) << "another reward screen may come";
+  EXPECT_FALSE(manager()->isRewardScreenShowing) << "another reward screen may come";
   screen->Close();
   EXPECT_EQ(called, 1) << "a second close does nothing";
   world.RunFrames(1);
@@ -86,11 +84,9 @@ TEST_F(RewardsTest, ClosingEarlyRunsTheCallbackAtOnceAndEndsTheScreen) {
 }
 
 TEST_F(RewardsTest, ANullPreviewKeepsTheTemplatePicture) {
-  RewardRequests::showItemReward = [this](std::shared_ptr<engine::Sprite> icon, int count, RewardRequests::Callback cb) {
-    if (auto s = screens->host.Open<Reward>(settings->rewardScreenPrefab); s.controller)
-      s.controller->ShowReward(icon, count, nullptr, std::move(cb));
-  };
-  RewardRequests::ShowRewardScreen(engine::Assets::Load<engine::Sprite>("rewards/Key"), 2, nullptr);
+  auto opened = manager()->screens().Open<Reward>(settings->rewardScreenPrefab);
+  ASSERT_TRUE(opened.controller);
+  opened.controller->ShowReward(engine::Assets::Load<engine::Sprite>("rewards/Key"), 2, nullptr, nullptr);
   Reward* screen = Find<Reward>();
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->rewardPreview->sprite, engine::Assets::Load<engine::Sprite>("rewards/Glow"));

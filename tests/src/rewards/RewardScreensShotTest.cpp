@@ -10,8 +10,6 @@
 namespace rewards_test {
 namespace {
 
-using Kelvora::UI::RewardRequests;
-
 // Pixels of `t` in the rectangle that differ from its first pixel there.
 int Varied(const engine::Texture& t, int x0, int y0, int x1, int y1) {
   auto at = [&](int x, int y) { return &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4]; };
@@ -35,7 +33,7 @@ TEST_F(RewardsTest, TheScreensAsDrawn) {
   };
   SetBalance(1, 1);
 
-  RewardRequests::ShowDailyReward(nullptr);
+  manager()->ShowDailyReward(nullptr);
   world.RunSeconds(3.f);
   EXPECT_GT(Varied(shot("daily-reward.png"), 40, 200, 500, 760), 10000);
   Find<Daily>()->ClaimEx();
@@ -44,7 +42,7 @@ TEST_F(RewardsTest, TheScreensAsDrawn) {
   Find<Reward>()->Close();
   world.RunFrames(1);
 
-  RewardRequests::ShowSpinWheel(nullptr);
+  manager()->ShowSpinWheel(nullptr);
   world.RunSeconds(0.5f);
   shot("spin-wheel.png");
   ASSERT_TRUE(engine::ui::ClickButton("SpinWheel/Content/Animating/SpinTicket"));

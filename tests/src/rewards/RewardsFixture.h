@@ -1,6 +1,6 @@
 #pragma once
-// The shipped game booted into its menu, with the reward screens opened from the shipped
-// templates under the central manager's UICanvas, one of a kind at a time, as the manager does.
+// The shipped game booted into its menu; the reward screens open through the central manager
+// from the shipped templates, as the menu's buttons open them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,8 @@
 #include "engine/content/Assets.h"
 #include "engine/content/BuildList.h"
 #include "engine/scene/GameObject.h"
+#include "engine/platform/Activity.h"
+#include "engine/testing/NetWorld.h"
 #include "engine/testing/World.h"
 #include "engine/base/Time.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,24 +24,14 @@
 #include "engine/ui/Text.h"
 #include "persistence/GameSave.h"
 #include "persistence/GameSaveManager.h"
+#include "services/AdsManager.h"
 #include "rewards/DailyRewardController.h"
-#include "rewards/RewardRequests.h"
 #include "rewards/RewardScreenController.h"
 #include "rewards/SpinWheelController.h"
 #include "shop/Item.h"
 #include "shop/ShopManager.h"
-#include "ui/ScreenHost.h"
 
 namespace rewards_test {
-
-// Receives the screens' dismissal on the manager's object and opens them on request.
-struct Screens : engine::Component {
-  KV_COMPONENT(Screens)
- public:
-  Kelvora::UI::ScreenHost host;
-  bool daily = false, spin = false, reward = false;
-  void ScreenDismissed(engine::Object* screen) { host.Dismissed(screen); }
-};
 
 class RewardsTest : public ::testing::Test {
  protected:
@@ -50,6 +42,8 @@ class RewardsTest : public ::testing::Test {
   void SetUp() override {
     Kelvora::GameSave::PlayerLog::SetTodaySource([this] { return today; });
     engine::Assets::SetRoot(KELVORA_SOURCE_DIR "/content");
+    // A rewarded video is always ready; WatchVideo plays it to the end.
+    engine::testing::Activity(world).Handle("isRewardedVideoAdReady", [](const engine::ActivityArgs&) { return true; });
     ASSERT_TRUE(engine::InstallBuildList(world.runtime().scenes()));
     world.runtime().LoadFirstScene(0);
     world.RunFrames(2);
@@ -57,29 +51,8 @@ class RewardsTest : public ::testing::Test {
     // A copy, so that a test's table changes stay in the test.
     settings = std::make_shared<Kelvora::Manager::GameSettings>(*manager()->gameSettings);
     manager()->gameSettings = settings;
-    screens = manager()->gameObject()->AddComponent<Screens>();
-    screens->host.SetCanvas(manager()->UICanvas->transform());
-    screens->host.Track<Daily>(screens->daily);
-    screens->host.Track<Reward>(screens->reward);
-    screens->host.Track<Spin>(screens->spin);
-    using R = Kelvora::UI::RewardRequests;
-    R::showDailyReward = [this](R::Callback cb) {
-      if (auto s = screens->host.Open<Daily>(settings->dailyRewardScreenPrefab); s.controller) s.controller->Open(std::move(cb));
-    };
-    R::showSpinWheel = [this](R::Callback cb) {
-      if (auto s = screens->host.Open<Spin>(settings->spinWheelScreenPrefab); s.controller) s.controller->Open(std::move(cb));
-    };
-    R::showItemReward = [this](std::shared_ptr<engine::Sprite> icon, int count, R::Callback cb) {
-      if (auto s = screens->host.Open<Reward>(settings->rewardScreenPrefab); s.controller)
-        s.controller->ShowReward(icon, count, icon, std::move(cb));
-    };
-    R::showCurrencyReward = [this](int index, int count, R::Callback cb) {
-      if (auto s = screens->host.Open<Reward>(settings->rewardScreenPrefab); s.controller)
-        s.controller->ShowReward(index, count, std::move(cb));
-    };
   }
   void TearDown() override {
-    Kelvora::UI::RewardRequests::Clear();
     Kelvora::GameSave::PlayerLog::SetTodaySource(nullptr);
     Kelvora::Manager::GameEvent::ClearAll();
   }
@@ -89,6 +62,12 @@ class RewardsTest : public ::testing::Test {
   static Kelvora::GameSave::PlayerLog& log() { return Kelvora::Manager::KelvoManager::gameSaveManager()->GetPlayerLog(); }
   static int Balance(int index) { return manager()->GetCurrency(index); }
   static void SetBalance(int amount, int index) { manager()->UpdateCurrency(amount - Balance(index), index); }
+
+  static void WatchVideo() {
+    auto* ads = Kelvora::Manager::KelvoManager::adsManager();
+    ads->OnRewardedVideoAdDidRewardUser("");
+    ads->OnRewardedVideoAdDismissed("");
+  }
 
   template <class T>
   static T* Find() {
@@ -103,7 +82,6 @@ class RewardsTest : public ::testing::Test {
   engine::testing::World world;
   std::string today = "2026-01-01";
   std::shared_ptr<Kelvora::Manager::GameSettings> settings;
-  Screens* screens = nullptr;
 };
 
 }  // namespace rewards_test

@@ -5,12 +5,10 @@
 namespace rewards_test {
 namespace {
 
-using Kelvora::UI::RewardRequests;
-
 class SpinWheelTest : public RewardsTest {
  protected:
   Spin* OpenWheel() {
-    RewardRequests::ShowSpinWheel(nullptr);
+    manager()->ShowSpinWheel(nullptr);
     world.RunSeconds(0.5f);
     return Find<Spin>();
   }
@@ -105,6 +103,18 @@ TEST_F(SpinWheelTest, TheLastTicketPaysForASpinAndTheVideoButtonTakesOver) {
   EXPECT_FALSE(wheel->ButtonWithVideo->gameObject()->activeSelf());
 }
 
+TEST_F(SpinWheelTest, WithoutTicketsAWatchedVideoSpins) {
+  SetBalance(0, 1);
+  OnlyWeight(0);
+  Spin* wheel = OpenWheel();
+  ASSERT_TRUE(engine::ui::ClickButton("SpinWheel/Content/Animating/SpinVideo"));
+  EXPECT_FALSE(wheel->spinning()) << "not before the video has been watched";
+  WatchVideo();
+  world.RunFrames(1);
+  EXPECT_TRUE(wheel->spinning());
+  EXPECT_EQ(Balance(1), 0) << "no ticket spent";
+}
+
 TEST_F(SpinWheelTest, TheUltraSlotUnlocksItsItemAndOffersTheNext) {
   settings->spinWheelSetting.ultraRewardFromShopItems = true;
   OnlyWeight(7);
@@ -142,12 +152,12 @@ TEST_F(SpinWheelTest, TheUltraSlotUnlocksItsItemAndOffersTheNext) {
 
 TEST_F(SpinWheelTest, ClosingRunsTheCallbackAndDismisses) {
   int called = 0;
-  RewardRequests::ShowSpinWheel([&] { ++called; });
+  manager()->ShowSpinWheel([&] { ++called; });
   world.RunSeconds(0.5f);
   ASSERT_TRUE(engine::ui::ClickButton("SpinWheel/Content/Animating/Close"));
   world.RunSeconds(1.f);
   EXPECT_EQ(called, 1);
-  EXPECT_FALSE(screens->spin);
+  EXPECT_FALSE(manager()->isSpinWheelShowing);
   EXPECT_EQ(Find<Spin>(), nullptr);
 }
 

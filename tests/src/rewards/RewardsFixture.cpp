@@ -1,5 +1,0 @@
-#include "src/rewards/RewardsFixture.h"
-
-namespace rewards_test {
-KV_DESCRIBE(Screens, "test.RewardScreens", engine::Component) { type.Op("ScreenDismissed", &Screens::ScreenDismissed); }
-}  // namespace rewards_test
