@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/RunBinary.h"
 
@@ -26,8 +30,15 @@ class ScriptTest : public ::testing::Test {
   Output Run(const std::string& script) {
     const fs::path file = dir / "steps.kvs";
     std::ofstream(file) << script;
-    return kelvora::testing::Kelvora("run --headless --data-dir " + (dir / "data").string() + " --script " + file.string(), dir);
+    return RunFile(file);
   }
+  /// Runs a script file in the scratch folder, where its screenshots land.
+  Output RunFile(const fs::path& file, const std::string& options = "") {
+    return kelvora::testing::Kelvora(
+        "run --headless " + options + " --data-dir " + (dir / "data").string() + " --script " + file.string(), dir,
+        "cd " + dir.string() + " &&");
+  }
+  static fs::path Shipped(const std::string& name) { return fs::path(KELVORA_SOURCE_DIR) / "tests/cli/scripts" / name; }
   fs::path dir;
 };
 
@@ -91,6 +102,41 @@ TEST_F(ScriptTest, AWrongLineStopsTheScriptBeforeItRuns) {
     EXPECT_NE(o.err.find("steps.kvs:"), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find(R"("frame")"), std::string::npos) << "nothing ran";
   }
+}
+
+TEST_F(ScriptTest, LevelOnePlayedWithThePointerLeadsToTheNextLevel) {
+  const Output o = RunFile(Shipped("level-1.kvs"));
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err.find("[error]"), std::string::npos) << o.err;
+  EXPECT_TRUE(fs::is_regular_file(dir / "win.png"));
+}
+
+TEST_F(ScriptTest, TheMenuIntoALevelAndBackThenTheSettingsInChinese) {
+  const Output o = RunFile(Shipped("menu-settings.kvs"));
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err.find("[error]"), std::string::npos) << o.err;
+  EXPECT_TRUE(fs::is_regular_file(dir / "settings-zh.png"));
+}
+
+// The extra award with the desktop activity: a three-second video, then twice the coins on top.
+TEST_F(ScriptTest, TheExtraAwardComesAfterTheVideo) {
+  const Output o = RunFile(Shipped("extra-award.kvs"), "--activity desktop");
+  ASSERT_EQ(o.code, 0) << o.err;
+  int shown = -1, forward = -1;
+  std::vector<int> totals;  // coins after each change
+  std::istringstream lines(o.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.contains("frame")) continue;
+    if (j.value("call", "") == "showRewardedVideoAd") shown = j["frame"];
+    if (j.value("event", "") == "ForwardLevel") forward = j["frame"];
+    if (j.value("event", "") == "CurrencyUpdated" && j["args"][1] == 0) totals.push_back(j["args"][0]);
+  }
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(forward, shown + 180) << "three seconds of video first";
+  ASSERT_EQ(totals.size(), 2u) << o.out;
+  EXPECT_GT(totals[0], 0);
+  EXPECT_EQ(totals[1], 3 * totals[0]);
 }
 
 }  // namespace

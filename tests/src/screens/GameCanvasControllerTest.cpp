@@ -8,10 +8,12 @@
 #include "engine/content/Assets.h"
 #include "engine/content/BuildList.h"
 #include "engine/content/Template.h"
+#include "engine/platform/Activity.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "engine/testing/NetWorld.h"
 #include "engine/testing/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -53,8 +55,9 @@ GameObject* Find(const std::string& path) {
   return nullptr;
 }
 
-// A booted manager with two currencies, one category of two levels, the shipped confirmations
-// and the shipped in-game canvas on its own.
+// A booted manager with two currencies, one category of two levels, one ad network, the shipped
+// confirmations and the shipped in-game canvas on its own. The activity has a video ready as
+// `videoReady` says and plays it to the end at once.
 class GameCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,7 +80,19 @@ class GameCanvasTest : public ::testing::Test {
     settings->confirmReviewScreenPrefab = load("ui/ConfirmReview.json");
     // Any screen stands in for the daily reward here: the chain only has to offer it.
     settings->dailyRewardScreenPrefab = load("ui/Screen.json");
+    Kelvora::Bridge::AdsData network;
+    network.key = "net";
+    network.rewardedVideoAds.weight = 1;
+    network.rewardedVideoAds.adsIds = {"video-1"};
+    settings->adsConfig.adsDatas.push_back(network);
     settings->Init();
+    auto& activity = engine::testing::Activity(world);
+    activity.Handle("isRewardedVideoAdReady", [this](const engine::ActivityArgs&) { return videoReady; });
+    activity.Handle("showRewardedVideoAd", [](const engine::ActivityArgs&) {
+      engine::ActivityBridge::SendMessage("AdsManager", "OnRewardedVideoAdDidRewardUser");
+      engine::ActivityBridge::SendMessage("AdsManager", "OnRewardedVideoAdDismissed");
+      return false;
+    });
     world.runtime().scenes().SetBuildList({
         {"Start", [this] {
            auto* go = GameObject::Create("KelvoManager");
@@ -123,6 +138,7 @@ class GameCanvasTest : public ::testing::Test {
   engine::testing::World world;
   GameCanvasController* controller = nullptr;
   int forwards = 0;
+  bool videoReady = true;
 };
 
 TEST_F(GameCanvasTest, DefaultsAndLevelLabelsWithAndWithoutCategories) {
@@ -183,9 +199,22 @@ TEST_F(GameCanvasTest, CollectedCoinsAreCreditedShownAndTheExtraAwardTriplesThem
   EXPECT_TRUE(controller->winningButtonWithAward->activeSelf());
   EXPECT_FALSE(controller->winningButtonWithoutAward->activeSelf());
 
-  controller->ClaimAwardEx();
+  ASSERT_TRUE(Press(Find("Win/Content/Animating/WithAward/ClaimExtra")));
+  EXPECT_EQ(manager()->GetCurrency(0), 10) << "nothing before the video has been watched";
+  world.RunFrames(2);
+  EXPECT_EQ(engine::testing::Activity(world).CountCalls("showRewardedVideoAd"), 1);
   EXPECT_EQ(manager()->GetCurrency(0), 30);
+  EXPECT_EQ(manager()->GetCurrency(1), 0);
   EXPECT_EQ(forwards, 1);  // straight on: no daily reward or spin-wheel step
+}
+
+TEST_F(GameCanvasTest, WithoutAVideoTheExtraClaimIsHiddenAndTheNormalOneRemains) {
+  videoReady = false;
+  GameEvent::CurrencyCollected.Invoke(10, 0);
+  Win();
+  EXPECT_FALSE(Find("Win/Content/Animating/WithAward/ClaimExtra")->activeSelf());
+  EXPECT_TRUE(Find("Win/Content/Animating/WithAward/ClaimNormal")->activeInHierarchy());
+  EXPECT_EQ(manager()->GetCurrency(0), 10);
 }
 
 struct ReviewCase {
