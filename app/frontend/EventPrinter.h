@@ -4,7 +4,7 @@
 //   {"frame":1234,"event":"LevelComplete"}
 //   {"frame":1240,"event":"CurrencyUpdated","args":[5,0]}
 //   {"frame":3,"call":"removeSlash","args":[]}
-//   {"frame":9,"call":"isRewardedVideoAdReady","args":["unity",0],"result":false}
+//   {"frame":9,"call":"isRewardedVideoAdReady","args":["videonet",0],"result":false}
 #include <functional>
 #include <iosfwd>
 #include <map>

@@ -52,7 +52,7 @@ TEST(EventPrinterTest, OneLinePerEventAndCallWithItsFrame) {
     GameEvent::LevelFail.Invoke("");
     GameEvent::MessagePoped.Invoke("标题", "say \"hi\"");
     activity->Call("missionBegin", {"1-1"});
-    EXPECT_TRUE(activity->CallBool("isRewardedVideoAdReady", {"unity", 0}));
+    EXPECT_TRUE(activity->CallBool("isRewardedVideoAdReady", {"videonet", 0}));
     EXPECT_EQ(scripted->CountCalls("missionBegin"), 1);  // passed on
     EXPECT_EQ(printer.count("LevelComplete"), 1);
     EXPECT_EQ(printer.events(), 4);
@@ -66,7 +66,7 @@ TEST(EventPrinterTest, OneLinePerEventAndCallWithItsFrame) {
                 R"({"frame":2,"event":"LevelFail","args":[""]})",
                 R"({"frame":2,"event":"MessagePoped","args":["标题","say \"hi\""]})",
                 R"({"frame":2,"call":"missionBegin","args":["1-1"]})",
-                R"({"frame":2,"call":"isRewardedVideoAdReady","args":["unity",0],"result":true})",
+                R"({"frame":2,"call":"isRewardedVideoAdReady","args":["videonet",0],"result":true})",
             }));
   EXPECT_EQ(heard, (std::vector<std::string>{"CurrencyUpdated", "LevelComplete", "LevelFail", "MessagePoped"}));
 }
@@ -83,9 +83,9 @@ KV_DESCRIBE(AdsListener, "test.AdsListener", engine::Component) {
   type.Op("OnRewardedVideoAdDismissed", &AdsListener::Dismissed);
 }
 
-// Networks "unity" (videos) and "banners" (no video placements).
+// Networks "videonet" (videos) and "banners" (no video placements).
 std::string TwoNetworks() {
-  return R"({"version":2,"adsDatas":[{"key":"unity","rewardedVideoAds":{"weight":1,"adsIds":["v1"]}},)"
+  return R"({"version":2,"adsDatas":[{"key":"videonet","rewardedVideoAds":{"weight":1,"adsIds":["v1"]}},)"
          R"({"key":"banners","rewardedVideoAds":{"weight":1,"adsIds":[]},"bannerAds":{"weight":1,"adsIds":["b1"]}}]})";
 }
 
@@ -100,15 +100,15 @@ TEST(DesktopActivityTest, VideoCountsDownThenRewardsAndDismisses) {
   engine::testing::World world;
   auto* listener = GameObject::Create("AdsManager")->AddComponent<AdsListener>();
   frontend::DesktopActivity activity;
-  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"unity", 0}));  // nothing configured yet
+  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"videonet", 0}));  // nothing configured yet
   activity.Call("initAds", {TwoNetworks()});
   EXPECT_EQ(activity.adsConfig().version, 2);
-  EXPECT_TRUE(activity.CallBool("isRewardedVideoAdReady", {"unity", 0}));
+  EXPECT_TRUE(activity.CallBool("isRewardedVideoAdReady", {"videonet", 0}));
   EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"banners", 0}));
   EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"other", 0}));
-  activity.Call("showRewardedVideoAd", {"unity", 0});
+  activity.Call("showRewardedVideoAd", {"videonet", 0});
   EXPECT_TRUE(activity.videoPlaying());
-  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"unity", 0}));  // one at a time
+  EXPECT_FALSE(activity.CallBool("isRewardedVideoAdReady", {"videonet", 0}));  // one at a time
   PlayVideo(world, activity, 170);  // 2.83 s
   EXPECT_TRUE(listener->got.empty());
   PlayVideo(world, activity, 12);
@@ -130,7 +130,7 @@ TEST(DesktopActivityTest, FailingVideosAreDismissedWithoutTheReward) {
   auto* listener = GameObject::Create("AdsManager")->AddComponent<AdsListener>();
   frontend::DesktopActivity activity(/*failVideos=*/true);
   activity.Call("initAds", {TwoNetworks()});
-  activity.Call("showRewardedVideoAd", {"unity", 0});
+  activity.Call("showRewardedVideoAd", {"videonet", 0});
   PlayVideo(world, activity, 190);
   EXPECT_EQ(listener->got, std::vector<std::string>{"dismissed"});
 }

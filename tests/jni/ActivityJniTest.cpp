@@ -113,7 +113,7 @@ Kelvora::Bridge::AdsIds Videos(int weight, const std::string& id) {
   return ids;
 }
 
-// Two networks of which the activity has only "unity" ready. Chinese and a character outside the
+// Two networks of which the activity has only "videonet" ready. Chinese and a character outside the
 // BMP in the app ids make the configuration cross JNI as real UTF-16.
 Kelvora::Bridge::AdsConfig TwoNetworks() {
   Kelvora::Bridge::AdsConfig config;
@@ -122,9 +122,9 @@ Kelvora::Bridge::AdsConfig TwoNetworks() {
   config.adsDatas[0].key = "admob";
   config.adsDatas[0].appid = "应用";
   config.adsDatas[0].rewardedVideoAds = Videos(5, "admob-video");
-  config.adsDatas[1].key = "unity";
+  config.adsDatas[1].key = "videonet";
   config.adsDatas[1].appid = "🎮";
-  config.adsDatas[1].rewardedVideoAds = Videos(1, "unity-video");
+  config.adsDatas[1].rewardedVideoAds = Videos(1, "videonet-video");
   return config;
 }
 
@@ -132,7 +132,7 @@ class ActivityJniTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(Jvm(), nullptr);
-    java.Open("unity");
+    java.Open("videonet");
     activity = JniActivity::Create(Jvm(), TestConfig());
     ASSERT_NE(activity, nullptr);
     ActivityBridge::SetCurrent(activity);
@@ -179,7 +179,7 @@ TEST_F(ActivityJniTest, RewardedVideoFlowReachesTheGameOnTheMainThread) {
   EXPECT_EQ(java.TakeLog(), "initAds " + config);
 
   EXPECT_TRUE(ads->IsRewardedVideoAdReady(0));
-  EXPECT_EQ(java.TakeLog(), "isRewardedVideoAdReady admob 0\nisRewardedVideoAdReady unity 0");
+  EXPECT_EQ(java.TakeLog(), "isRewardedVideoAdReady admob 0\nisRewardedVideoAdReady videonet 0");
 
   std::vector<bool> results;
   std::vector<std::thread::id> threads;
@@ -191,8 +191,8 @@ TEST_F(ActivityJniTest, RewardedVideoFlowReachesTheGameOnTheMainThread) {
       0);
   // Only the ready network can be picked, whatever the weights.
   EXPECT_EQ(java.TakeLog(),
-            "isRewardedVideoAdReady admob 0\nisRewardedVideoAdReady unity 0\n"
-            "isRewardedVideoAdReady admob 0\nisRewardedVideoAdReady unity 0\nshowRewardedVideoAd unity 0");
+            "isRewardedVideoAdReady admob 0\nisRewardedVideoAdReady videonet 0\n"
+            "isRewardedVideoAdReady admob 0\nisRewardedVideoAdReady videonet 0\nshowRewardedVideoAd videonet 0");
   ASSERT_TRUE(RunUntilJava([&] { return !results.empty(); }));
   world.RunFrames(2);
 
@@ -226,8 +226,8 @@ TEST_F(ActivityJniTest, JavaExceptionsAreLoggedAndAnsweredAsNoActivity) {
       EXPECT_EQ(world.CountLog(LogLevel::Error, part), 1) << part << ": " << Errors();
   }
   // Nothing is left pending: the next call goes through.
-  EXPECT_TRUE(activity->CallBool("isRewardedVideoAdReady", {"unity", 1}));
-  EXPECT_EQ(java.TakeLog(), "isRewardedVideoAdReady unity 1");
+  EXPECT_TRUE(activity->CallBool("isRewardedVideoAdReady", {"videonet", 1}));
+  EXPECT_EQ(java.TakeLog(), "isRewardedVideoAdReady videonet 1");
 }
 
 TEST_F(ActivityJniTest, CurrentActivityIsReadAfreshFromTheStaticField) {
@@ -239,7 +239,7 @@ TEST_F(ActivityJniTest, CurrentActivityIsReadAfreshFromTheStaticField) {
   EXPECT_EQ(ActivityBridge::Current(), nullptr);
   EXPECT_FALSE(logging.IsPresent());
   activity->Call("removeSlash");
-  EXPECT_FALSE(activity->CallBool("isRewardedVideoAdReady", {"unity", 0}));
+  EXPECT_FALSE(activity->CallBool("isRewardedVideoAdReady", {"videonet", 0}));
   EXPECT_EQ(java.TakeLog(), "");
   java.Open("admob");
   ASSERT_EQ(ActivityBridge::Current(), activity.get());

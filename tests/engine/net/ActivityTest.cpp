@@ -51,13 +51,13 @@ class ActivityTest : public ::testing::Test {
 TEST_F(ActivityTest, ScriptedCallsAreRecordedInOrderWithBoxedArguments) {
   ASSERT_EQ(ActivityBridge::Current(), &activity);
   activity.Answer("isPackageInstalled", true);
-  activity.Handle("isRewardedVideoAdReady", [](const ActivityArgs& args) { return args[0].AsString() == "unity"; });
+  activity.Handle("isRewardedVideoAdReady", [](const ActivityArgs& args) { return args[0].AsString() == "videonet"; });
 
   auto* a = ActivityBridge::Current();
   a->Call("removeSlash");
   a->Call("showBannerAd", {"admob", 2});
   EXPECT_FALSE(a->CallBool("isRewardedVideoAdReady", {"admob", 0}));
-  EXPECT_TRUE(a->CallBool("isRewardedVideoAdReady", {"unity", 0}));
+  EXPECT_TRUE(a->CallBool("isRewardedVideoAdReady", {"videonet", 0}));
   EXPECT_TRUE(a->CallBool("isPackageInstalled", {std::string("com.market")}));
   EXPECT_FALSE(a->CallBool("isBannerAdShown"));  // not programmed
   a->Call("hideNativeAd", {"", 0});
