@@ -66,7 +66,6 @@ TEST(UnwritableSave, TheLevelIsWonAndItsResultSavedOnceTheFolderIsWritableAgain)
   ASSERT_TRUE(Kelvora::GameSave::EncryptedJsonSaver().Load(onDisk));
   EXPECT_EQ(onDisk.GetUserPref(manager->GetLevelName(0, 0), -1).value, 1.f);
   EXPECT_EQ(onDisk.GetUserPref(manager->GetLevelName(0, 1), -1).value, 1.f);
-  GameEvent::ClearAll();
 }
 
 }  // namespace

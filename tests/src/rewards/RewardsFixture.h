@@ -54,7 +54,6 @@ class RewardsTest : public ::testing::Test {
   }
   void TearDown() override {
     Kelvora::GameSave::PlayerLog::SetTodaySource(nullptr);
-    Kelvora::Manager::GameEvent::ClearAll();
   }
 
   static Kelvora::Manager::KelvoManager* manager() { return Kelvora::Manager::KelvoManager::instance(); }

@@ -119,7 +119,6 @@ class GameCanvasTest : public ::testing::Test {
     controller = GameObject::FindObjectOfType<GameCanvasController>();
     ASSERT_NE(controller, nullptr);
   }
-  void TearDown() override { GameEvent::ClearAll(); }
 
   KelvoManager* manager() { return KelvoManager::instance(); }
   void Win() {
@@ -324,7 +323,6 @@ class ShippedLevelTest : public ::testing::Test {
     world.RunFrames(2);
     ASSERT_EQ(world.runtime().scenes().activeSceneName(), "Game");
   }
-  void TearDown() override { GameEvent::ClearAll(); }
   engine::testing::World world;
 };
 

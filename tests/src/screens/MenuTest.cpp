@@ -131,7 +131,6 @@ class MenuTest : public ::testing::Test {
     ASSERT_NE(KelvoManager::gameSaveManager(), nullptr);
     GameEvent::GameStarted.Add(this, &MenuTest::OnStarted);
   }
-  void TearDown() override { GameEvent::ClearAll(); }
   void OnStarted() { ++started; }
 
   void Switches(bool category, bool list) {

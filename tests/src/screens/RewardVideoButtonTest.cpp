@@ -51,7 +51,6 @@ class RewardVideoButtonTest : public ::testing::Test {
     ASSERT_NE(KelvoManager::localizationManager(), nullptr);
     GameEvent::ToastPoped.Add([this](std::string text) { toasts.push_back(text); });
   }
-  void TearDown() override { GameEvent::ClearAll(); }
 
   engine::ScriptedActivity& activity() { return engine::testing::Activity(world); }
 

@@ -44,7 +44,6 @@ class ShopScreenTest : public ::testing::Test {
     ASSERT_EQ(world.runtime().scenes().activeSceneName(), "Main");
     GameEvent::ToastPoped.Add([this](std::string text) { toasts.push_back(std::move(text)); });
   }
-  void TearDown() override { GameEvent::ClearAll(); }
 
   KelvoManager& central() { return *KelvoManager::instance(); }
   void SetBalance(int amount, int index = 0) { central().UpdateCurrency(amount - central().GetCurrency(index), index); }

@@ -34,7 +34,6 @@ class WidgetTest : public ::testing::Test {
     world.RunFrames(2);
     ASSERT_NE(Kelvora::Manager::KelvoManager::gameSaveManager(), nullptr);
   }
-  void TearDown() override { Kelvora::Manager::GameEvent::ClearAll(); }
 
   Kelvora::Manager::KelvoManager* manager() { return Kelvora::Manager::KelvoManager::instance(); }
 
