@@ -85,7 +85,7 @@ void Runtime::Register(Component* c) {
   const uint8_t hooks = type.cppType && *type.cppType == typeid(*c) ? type.frameHooks : 7;
   for (int pass = 0; pass < 3; ++pass) {
     if (!(hooks & (1 << pass))) continue;
-    c->updateIndex_[pass] = static_cast<long>(updates_[pass].size());
+    c->updateIndex_[pass] = static_cast<int32_t>(updates_[pass].size());
     updates_[pass].push_back(c);
   }
 }

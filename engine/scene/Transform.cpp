@@ -49,16 +49,11 @@ glm::mat4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
-glm::vec3 Transform::position() const {
-  if (!parent_) return localPosition;
+glm::vec3 Transform::PositionUnderParent() const {
   return glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.f));
 }
 
-void Transform::SetPosition(const glm::vec3& world) {
-  if (!parent_) {
-    localPosition = world;
-    return;
-  }
+void Transform::SetPositionUnderParent(const glm::vec3& world) {
   localPosition = glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(world, 1.f));
 }
 

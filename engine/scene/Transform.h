@@ -33,8 +33,12 @@ class Transform : public Component {
   glm::vec3 localScale{1.f};
 
   glm::mat4 localToWorldMatrix() const;
-  glm::vec3 position() const;
-  void SetPosition(const glm::vec3& world);
+  // Inline for roots (a crowd's bots): the agents' walk reads and writes them every frame.
+  glm::vec3 position() const { return parent_ ? PositionUnderParent() : localPosition; }
+  void SetPosition(const glm::vec3& world) {
+    if (parent_) SetPositionUnderParent(world);
+    else localPosition = world;
+  }
   glm::quat rotation() const;
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -44,6 +48,8 @@ class Transform : public Component {
  protected:
   friend class GameObject;
   friend class Runtime;
+  glm::vec3 PositionUnderParent() const;
+  void SetPositionUnderParent(const glm::vec3& world);
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };
