@@ -71,7 +71,7 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   owned_.push_back(std::move(go));
   if (parent) {
     raw->transform_->parent_ = parent;
-    parent->children_.push_back(raw->transform_);
+    parent->OwnChildren().push_back(raw->transform_);
     raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
   }
   return raw;
@@ -410,7 +410,7 @@ void Runtime::DestroyObjectNow(GameObject* root) {
       }
     if (!ran || round > kRounds) break;
   }
-  if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
+  if (Transform* parent = root->transform_->parent()) std::erase(parent->OwnChildren(), root->transform_);
   for (GameObject* go : tree) {
     const size_t slot = go->slot_;
     objectsGap_ = std::min(objectsGap_, slot);
