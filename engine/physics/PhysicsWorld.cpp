@@ -112,7 +112,7 @@ void PhysicsWorld::Gather() {
   const Slot* slots = slots_.data();
   Bounds* bounds = bounds_.data();
   Owner* owners = owners_.data();
-  constexpr size_t kAhead = 12;
+  constexpr size_t kAhead = 24;
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   size_t k = 0;
   for (size_t i = 0; i < n; ++i) {
