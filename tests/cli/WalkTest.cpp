@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/walk/WalkRun.h"
 #include "support/RunBinary.h"
 
 namespace {
@@ -110,6 +111,28 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeed) {
   const Output second = Walk("b");
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_EQ(first.out, second.out);
+}
+
+// What a benchmark links: the same walk in this process, line for line.
+TEST_F(WalkTest, InProcessWalkPrintsWhatTheCommandPrints) {
+  const Output command = Walk("a");
+  ASSERT_EQ(command.code, 0) << command.err;
+
+  kelvora::app::walk::WalkRunOptions options;
+  options.common.seed = 11;
+  options.common.deviceId = "walk-test";
+  options.common.dataDir = (base / "b").string();
+  std::ostringstream lines;
+  options.lines = &lines;
+  int frames = 0;
+  options.afterFrame = [&] { ++frames; };
+  const auto result = kelvora::app::walk::RunWalk(options);
+  ASSERT_TRUE(result.started);
+  EXPECT_TRUE(result.finished);
+  EXPECT_EQ(result.errors, 0);
+  EXPECT_EQ(frames, result.frames);
+  EXPECT_EQ(lines.str(), command.out);
+  EXPECT_EQ(result.summary, Lines(command.out).back());
 }
 
 }  // namespace
