@@ -21,19 +21,25 @@ namespace kelvora::app::walk {
 namespace {
 
 using Kind = WalkStep::Kind;
+using Miss = WalkStep::Miss;
 
 // Seconds a button is in view before it is pressed.
 constexpr float kReaction = 0.25f;
 
-WalkStep Click(std::string target, float timeout = 5.f, bool critical = true) {
-  return {Kind::Click, std::move(target), timeout, critical};
-}
+WalkStep Click(std::string target, float timeout = 5.f) { return {Kind::Click, std::move(target), timeout, Miss::Stop, {}}; }
 // One of several alike buttons (a list's cells), told apart by the text they show.
 WalkStep ClickShowing(std::string target, std::string text, float timeout = 5.f) {
-  return {Kind::Click, std::move(target), timeout, true, std::move(text)};
+  return {Kind::Click, std::move(target), timeout, Miss::Stop, std::move(text)};
 }
-WalkStep Event(std::string name, float timeout = 5.f) { return {Kind::Event, std::move(name), timeout, true}; }
-WalkStep Pause(float seconds) { return {Kind::Pause, {}, seconds, false}; }
+WalkStep Shows(std::string target, std::string text) { return {Kind::Shows, std::move(target), 2.f, Miss::Stop, std::move(text)}; }
+// A press on an offer that is not always made.
+WalkStep ClickIfOffered(std::string target, float timeout) {
+  return {Kind::Click, std::move(target), timeout, Miss::Allowed, {}};
+}
+WalkStep Win() { return {Kind::Win, {}, 90.f, Miss::Stop, {}}; }
+WalkStep Lose() { return {Kind::Lose, {}, 90.f, Miss::Stop, {}}; }
+WalkStep Event(std::string name, float timeout = 5.f) { return {Kind::Event, std::move(name), timeout, Miss::Stop, {}}; }
+WalkStep Pause(float seconds) { return {Kind::Pause, {}, seconds, Miss::Allowed, {}}; }
 
 std::string KindName(Kind k) {
   switch (k) {
@@ -76,23 +82,23 @@ std::vector<WalkStep> ProductWalk::Steps() {
       Click("CategoryButton1"),
       Click("LevelButton1"),
       // 1-1 won, its coins tripled through a rewarded video (the simulator's takes 3 s).
-      {Kind::Win, {}, 90.f},
+      Win(),
       Click(win + "WithAward/ClaimExtra"),
       Event("ForwardLevel", 10.f),
       // 1-2 lost on purpose, restarted from the lose screen, then won with its coins and key; the
       // daily reward is offered on the way on, and claimed.
-      {Kind::Lose, {}, 90.f},
+      Lose(),
       Click(lose + "Restart"),
       Event("RestartLevel"),
-      {Kind::Win, {}, 90.f},
+      Win(),
       Click(win + "WithAward/ClaimNormal"),
       Click(modal + "DailyReward/Content/Animating/Buttons/Normal", 8.f),
       Click(modal + "RewardScreen/Content/Animating/Collect", 8.f),
       Event("ForwardLevel"),
-      // 1-3 won (the third win asks for a review: later); the key buys the spin wheel's offer. The
+      // 1-3 won (the third win may ask for a review: later); the key buys the spin wheel's offer. The
       // category's last level leads back to the menu.
-      {Kind::Win, {}, 90.f},
-      Click(modal + "ConfirmReview/Content/Animating/Cancel"),
+      Win(),
+      ClickIfOffered(modal + "ConfirmReview/Content/Animating/Cancel", 2.f),
       Click(win + "WithoutAward/Next"),
       Click(modal + "ConfirmSpinWheel/Content/Animating/Confirm", 8.f),
       Click(modal + "SpinWheel/Content/Animating/SpinTicket", 8.f),
@@ -110,28 +116,28 @@ std::vector<WalkStep> ProductWalk::Steps() {
       Click(shop + "WatchVideo"),
       Event("CurrencyUpdated", 8.f),
       ClickShowing(shop + "List/ShopItem", "Steel Bot"),
-      Click(preview + "Action"),
+      ClickShowing(preview + "Action", "Unlock"),
       Event("CurrencyUpdated"),  // paid
       ClickShowing(shop + "Tabs/ShopCategory", "Power-ups"),
       ClickShowing(shop + "List/ShopItem", "Coin Bonus Lv. 1"),
-      Click(preview + "Action"),
+      ClickShowing(preview + "Action", "Upgrade"),
       Event("CurrencyUpdated"),
       ClickShowing(shop + "Tabs/ShopCategory", "Bots"),
       ClickShowing(shop + "List/ShopItem", "Ninja Bot"),
-      Click(preview + "Action"),
+      ClickShowing(preview + "Action", "Use"),
       Pause(0.5f),
       Click("MenuCanvas/Shop/Content/Animating/Close"),
       // The settings: the language switched and back.
       Click(menu + "Setting"),
       ClickShowing(settings + "Language", "English"),
       ClickShowing(settings + "Language", "中文"),  // shown once the switch has taken
-      {Kind::Shows, settings + "Language", 2.f, true, "English"},
+      Shows(settings + "Language", "English"),
       Click(settings + "Back"),
       // The promotion view, opened from its icon and closed.
       Click(menu + "Promotion/IconRoot/Icon"),
       Click(modal + "SpreadView/Content/Animating/Interface/Close"),
       // Back on the menu: the walk is over.
-      {Kind::Shows, menu + "Play", 5.f, true, "Play"},
+      Shows(menu + "Play", "Play"),
   };
 }
 
@@ -165,14 +171,16 @@ void ProductWalk::Finish(bool passed, const std::string& why) {
   if (passed) {
     engine::Log::Info(name + " done in frame " + std::to_string(engine::Time::frameCount) + ", after " +
                       std::to_string(elapsed_) + " s");
+  } else if (s.miss == Miss::Allowed) {
+    engine::Log::Info(name + ": " + why + "; moving on");
   } else {
     std::string listing;
     for (const std::string& line : script::ScriptDriver::UiListing()) listing += "\n  " + line;
-    engine::Log::Error(name + ": " + why + (s.critical ? "; the walk stops" : "; moving on") +
+    engine::Log::Error(name + ": " + why + (s.miss == Miss::Stop ? "; the walk stops" : "; moving on") +
                        "\n  what can be pressed:" + (listing.empty() ? " nothing" : listing));
   }
   ++next_;
-  if (!passed && s.critical) next_ = steps_.size();
+  if (!passed && s.miss == Miss::Stop) next_ = steps_.size();
   elapsed_ = ready_ = 0;
   eventMark_ = events_.size();
 }

@@ -3,7 +3,7 @@
 // levels won and one lost on purpose, the end screens, the rewards, the shop, the settings, the
 // promotion view and back to the menu. It is a table of steps ("wait until X can be pressed,
 // press it"; "play until the level is won"; ...), each with its own time limit; a step that runs
-// out logs an error and either moves on or ends the walk. Every press goes through
+// out logs an error and ends the walk or moves on (or, for what may rightly not come, just moves on). Every press goes through
 // engine::ui::PointerRoute, as a finger's does.
 //
 // To drive it from elsewhere (a benchmark): make a Session on the first scene with an activity
@@ -33,8 +33,13 @@ struct WalkStep {
   std::string target;
   /// Game seconds the step may take.
   float timeout;
-  /// Running out ends the walk (later steps would press into the wrong screen).
-  bool critical = true;
+  /// What running out means.
+  enum class Miss {
+    Stop,     // an error; the walk ends (later steps would press into the wrong screen)
+    MoveOn,   // an error; the walk goes on
+    Allowed,  // not an error: what it waits for may rightly not come (an offer made once)
+  };
+  Miss miss = Miss::Stop;
   /// Click, Shows: of the buttons matching `target`, the one showing this text (empty: the only one).
   std::string text;
 };
