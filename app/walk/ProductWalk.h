@@ -6,10 +6,11 @@
 // out logs an error and ends the walk or moves on (or, for what may rightly not come, just moves on). Every press goes through
 // engine::ui::PointerRoute, as a finger's does.
 //
-// To drive it from elsewhere (a benchmark): make a Session on the first scene with an activity
-// that plays rewarded videos (frontend::DesktopActivity), attach engine::ui::PointerRoute, then
-// per frame call BeforeFrame(step) before Session::Step and AfterFrame() after it, and feed
-// OnEvent with every framework event (frontend::EventPrinter::onEvent) until done().
+// walk::RunWalk (WalkRun.h) runs it in-process as `run` does. To drive it by hand: a Session on
+// the first scene with an activity that plays rewarded videos (frontend::DesktopActivity),
+// engine::ui::PointerRoute attached; per frame BeforeFrame(step) before Session::Step and
+// AfterFrame() after it; every framework event to OnEvent (frontend::EventPrinter::onEvent);
+// until done().
 #include <cstdint>
 #include <set>
 #include <string>
