@@ -1,6 +1,6 @@
 // The whole product walked by the automatic player through the executable: menus, levels won and
 // lost, the end screens, the rewards, the shop, the settings and the promotion view, by presses
-// alone; and the same lines every time for one seed.
+// alone; and the same lines again for one seed when the walk runs in-process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,16 +50,14 @@ class WalkTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(base); }
 
-  Output Walk(const std::string& name) {
-    fs::create_directories(base / name);
-    return Kelvora("run --headless --autoplay --seed 11 --device-id walk-test --data-dir " + (base / name / "data").string(),
-                   base / name);
+  Output Walk() {
+    return Kelvora("run --headless --autoplay --seed 11 --device-id walk-test --data-dir " + (base / "a").string(), base);
   }
   fs::path base;
 };
 
-TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeed) {
-  const Output first = Walk("a");
+TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) {
+  const Output first = Walk();
   ASSERT_EQ(first.code, 0) << first.err;
   const std::vector<std::string> lines = Lines(first.out);
   ASSERT_FALSE(lines.empty());
@@ -108,22 +106,13 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeed) {
   // It stopped by itself, long before the run's bound of ten minutes.
   EXPECT_LT(s["frames"].get<int>(), 60 * 60 * 5);
 
-  const Output second = Walk("b");
-  ASSERT_EQ(second.code, 0) << second.err;
-  EXPECT_EQ(first.out, second.out);
-}
-
-// What a benchmark links: the same walk in this process, line for line.
-TEST_F(WalkTest, InProcessWalkPrintsWhatTheCommandPrints) {
-  const Output command = Walk("a");
-  ASSERT_EQ(command.code, 0) << command.err;
-
+  // Once more, in this process as a benchmark links it: the same lines.
   kelvora::app::walk::WalkRunOptions options;
   options.common.seed = 11;
   options.common.deviceId = "walk-test";
   options.common.dataDir = (base / "b").string();
-  std::ostringstream lines;
-  options.lines = &lines;
+  std::ostringstream again;
+  options.lines = &again;
   int frames = 0;
   options.afterFrame = [&] { ++frames; };
   const auto result = kelvora::app::walk::RunWalk(options);
@@ -131,8 +120,8 @@ TEST_F(WalkTest, InProcessWalkPrintsWhatTheCommandPrints) {
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.errors, 0);
   EXPECT_EQ(frames, result.frames);
-  EXPECT_EQ(lines.str(), command.out);
-  EXPECT_EQ(result.summary, Lines(command.out).back());
+  EXPECT_EQ(result.summary, lines.back());
+  EXPECT_EQ(again.str(), first.out);
 }
 
 }  // namespace
