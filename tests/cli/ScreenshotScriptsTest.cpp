@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <ostream>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ScratchFolder.h"
 #include "engine/platform/Images.h"
 #include "support/RunBinary.h"
 
@@ -57,19 +57,13 @@ size_t Colours(const engine::Texture& t) {
   return seen.size();
 }
 
-class ScreenshotScriptsTest : public ::testing::TestWithParam<Case> {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("kelvora-gallery-" + std::to_string(rd()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+class ScreenshotScriptsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ScreenshotScriptsTest, WritesEveryPictureInBothLanguages) {
   const Case& c = GetParam();
+  const kelvora::app::ScratchFolder scratch("kelvora-gallery");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path& dir = scratch.path();
   const std::vector<std::string> shots = ShotsOf(kGallery / c.script);
   ASSERT_FALSE(shots.empty()) << c.script << " takes no screenshot";
   const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
