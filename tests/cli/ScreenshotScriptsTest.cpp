@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
