@@ -3,11 +3,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Describe.h"
 
 namespace engine {
-
-class PhysicsWorld;
 
 /// A flat walkable rectangle: `size` (x, z) centred on its object's world position (plus
 /// `center`), at the object's height. Agents standing on one never leave it.
@@ -44,26 +43,28 @@ class NavAgent : public Component {
   /// Moves the agent at once, keeping its destination.
   void Warp(const glm::vec3& position);
 
-  bool hasPath() const { return hasPath_; }
-  const glm::vec3& destination() const { return destination_; }
+  bool hasPath() const { return state().hasPath; }
+  const glm::vec3& destination() const { return state().destination; }
   /// Horizontal distance left to the destination (0 without one).
   float remainingDistance() const;
   /// Velocity of the last frame's move.
-  const glm::vec3& velocity() const { return velocity_; }
+  const glm::vec3& velocity() const { return state().velocity; }
 
   void OnEnable() override;
   void OnDisable() override;
-  void OnUpdate() override;
 
  private:
   friend class PhysicsWorld;
-  PhysicsWorld* world_ = nullptr;
-  Transform* transform_ = nullptr;  // cached while enabled
-  int32_t slot_ = -1;               // in the world's agent list while enabled
+  // The walk state lives in the world's agent list while enabled (the walk reads it there, in
+  // order), here while not.
+  AgentState& state() { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
+  const AgentState& state() const { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
-  glm::vec3 destination_{0.f};
-  glm::vec3 velocity_{0.f};
-  bool hasPath_ = false;
+  // Moves one frame; `t` is its transform.
+  void Walk(AgentState& s, Transform* t, float dt) const;
+  PhysicsWorld* world_ = nullptr;
+  int32_t slot_ = -1;  // in the world's agent list while enabled
+  AgentState parked_;
 };
 
 }  // namespace engine

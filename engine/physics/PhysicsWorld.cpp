@@ -48,6 +48,7 @@ PhysicsWorld* PhysicsWorld::Current() {
     if (s.runtime == rt) return s.world.lock().get();
   auto world = std::make_shared<PhysicsWorld>();
   rt->AddStage(FrameStage::AfterFixedStep, [world] { world->Step(); });
+  rt->AddStage(FrameStage::AfterUpdate, [world] { world->WalkAgents(); });
   g_worlds.push_back({rt, world});
   return world.get();
 }
@@ -81,13 +82,14 @@ void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 void PhysicsWorld::Register(NavAgent* a) {
   if (a->slot_ >= 0) return;
   a->slot_ = static_cast<int32_t>(agents_.size());
-  agents_.push_back({a, a->transform_});
+  agents_.push_back({a, a->transform(), a->parked_, a->started_});
 }
 
 void PhysicsWorld::Unregister(NavAgent* a) {
   if (a->slot_ < 0 || static_cast<size_t>(a->slot_) >= agents_.size() || agents_[static_cast<size_t>(a->slot_)].agent != a)
     return;
   const size_t slot = static_cast<size_t>(a->slot_);
+  a->parked_ = agents_[slot].state;
   agents_[slot] = agents_.back();
   agents_[slot].agent->slot_ = static_cast<int32_t>(slot);
   agents_.pop_back();
@@ -120,9 +122,10 @@ void PhysicsWorld::Gather() {
       const Collider* c = slots[i + kAhead].collider;
       __builtin_prefetch(&c->kind_);
       __builtin_prefetch(reinterpret_cast<const char*>(c) + kColliderEnd - 1);
-      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition);
+      // The parent, position and scale: 32 bytes from the parent on.
+      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition) - sizeof(Transform*);
       __builtin_prefetch(t);
-      __builtin_prefetch(t + 47);
+      __builtin_prefetch(t + 31);
     }
     const Slot& s = slots[i];
     glm::vec3 centre, half;

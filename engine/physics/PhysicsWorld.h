@@ -14,6 +14,13 @@ class NavSurface;
 class Runtime;
 class Transform;
 
+/// Where an agent walks to and how it last moved.
+struct AgentState {
+  glm::vec3 destination{0.f};
+  glm::vec3 velocity{0.f};
+  bool hasPath = false;
+};
+
 /// The trigger world of one Runtime: the live colliders, the contacts of the last step, and the
 /// walkable surfaces of the navigation agents. It steps after every fixed step of its runtime.
 class PhysicsWorld {
@@ -55,13 +62,21 @@ class PhysicsWorld {
   void Register(NavSurface* s);
   void Unregister(NavSurface* s);
   const std::vector<NavSurface*>& surfaces() const { return surfaces_; }
+  /// An enabled agent and its walk state, which lives here while the agent is enabled: the walk
+  /// reads these in order and, of the agent and its transform, only their fields.
   struct AgentSlot {
     NavAgent* agent;
     Transform* transform;
+    AgentState state;
+    bool started;  // its OnStart has run: it walks from then on
   };
   void Register(NavAgent* a);
   void Unregister(NavAgent* a);
   const std::vector<AgentSlot>& agents() const { return agents_; }
+  AgentSlot& agentSlot(int32_t slot) { return agents_[static_cast<size_t>(slot)]; }
+  const AgentSlot& agentSlot(int32_t slot) const { return agents_[static_cast<size_t>(slot)]; }
+  /// Moves every started agent one frame towards its destination (after the behaviours' updates).
+  void WalkAgents();
 
  private:
   // A registered collider with what a step needs of it besides its shape, packed so that the
@@ -110,8 +125,7 @@ class PhysicsWorld {
 
   std::vector<Slot> slots_;
   std::vector<NavSurface*> surfaces_;
-  // Enabled agents, mostly in the order the update pass meets them: each fetches those a few
-  // places after it.
+  // Enabled agents; a removal moves the last into the gap, so the walk reads a dense list.
   std::vector<AgentSlot> agents_;
   uint32_t nextId_ = 1;
 

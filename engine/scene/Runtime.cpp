@@ -135,6 +135,7 @@ void Runtime::Step(float realDelta) {
   RunStarts();
   RunFixedSteps();
   RunUpdates(&Component::OnUpdate, 1);
+  RunStage(FrameStage::AfterUpdate);
   RunTimers();
   RunCoroutines(false);
   RunStage(FrameStage::Tweens);
