@@ -59,30 +59,29 @@ const NavSurface* NavAgent::SurfaceUnder(const glm::vec3& p) const {
 
 bool NavAgent::SetDestination(const glm::vec3& target) {
   const NavSurface* s = SurfaceUnder(transform()->position());
-  AgentState& st = state();
-  st.destination = s ? s->Clamp(target) : target;
-  st.hasPath = true;
+  state().destination = s ? s->Clamp(target) : target;
+  SetHasPath(true);
   return true;
 }
 
 void NavAgent::ResetPath() {
-  AgentState& st = state();
-  st.hasPath = false;
-  st.velocity = glm::vec3(0.f);
+  SetHasPath(false);
+  state().velocity = glm::vec3(0.f);
 }
 
 void NavAgent::Warp(const glm::vec3& position) { transform()->SetPosition(position); }
 
 float NavAgent::remainingDistance() const {
-  const AgentState& st = state();
-  if (!st.hasPath) return 0.f;
+  if (!hasPath()) return 0.f;
   const glm::vec3 p = transform()->position();
-  return std::hypot(st.destination.x - p.x, st.destination.z - p.z);
+  return std::hypot(destination().x - p.x, destination().z - p.z);
 }
 
-void NavAgent::Walk(AgentState& st, Transform* t, float dt) const {
+void NavAgent::Walk(PhysicsWorld::AgentSlot& slot, float dt) const {
+  AgentState& st = slot.state;
+  Transform* t = slot.transform;
   st.velocity = glm::vec3(0.f);
-  if (!st.hasPath || isStopped || dt <= 0.f) return;
+  if (!slot.hasPath || isStopped || dt <= 0.f) return;
   const glm::vec3 p = t->position();
   const float dx = st.destination.x - p.x, dz = st.destination.z - p.z;
   const float dist = std::sqrt(dx * dx + dz * dz);
@@ -119,7 +118,7 @@ void PhysicsWorld::WalkAgents() {
       if (!s.agent->started_) continue;
       s.started = true;
     }
-    s.agent->Walk(s.state, s.transform, dt);
+    s.agent->Walk(s, dt);
   }
 }
 

@@ -37,13 +37,19 @@ class NavAgent : public Component {
   /// Holds the agent where it is; the destination is kept.
   bool isStopped = false;
 
+ private:
+  bool parkedHasPath_ = false;  // see parked_
+  int32_t slot_ = -1;           // in the world's agent list while enabled
+
+ public:
+
   /// Sets the point to walk to (clamped to the surface the agent stands on). Always succeeds.
   bool SetDestination(const glm::vec3& target);
   void ResetPath();
   /// Moves the agent at once, keeping its destination.
   void Warp(const glm::vec3& position);
 
-  bool hasPath() const { return state().hasPath; }
+  bool hasPath() const { return slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_; }
   const glm::vec3& destination() const { return state().destination; }
   /// Horizontal distance left to the destination (0 without one).
   float remainingDistance() const;
@@ -59,11 +65,11 @@ class NavAgent : public Component {
   // order), here while not.
   AgentState& state() { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
   const AgentState& state() const { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
+  void SetHasPath(bool value) { (slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_) = value; }
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
   // Moves one frame; `t` is its transform.
-  void Walk(AgentState& s, Transform* t, float dt) const;
+  void Walk(PhysicsWorld::AgentSlot& s, float dt) const;
   PhysicsWorld* world_ = nullptr;
-  int32_t slot_ = -1;  // in the world's agent list while enabled
   AgentState parked_;
 };
 

@@ -82,7 +82,7 @@ void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 void PhysicsWorld::Register(NavAgent* a) {
   if (a->slot_ >= 0) return;
   a->slot_ = static_cast<int32_t>(agents_.size());
-  agents_.push_back({a, a->transform(), a->parked_, a->started_});
+  agents_.push_back({a, a->transform(), a->parked_, a->parkedHasPath_, a->started_});
 }
 
 void PhysicsWorld::Unregister(NavAgent* a) {
@@ -90,6 +90,7 @@ void PhysicsWorld::Unregister(NavAgent* a) {
     return;
   const size_t slot = static_cast<size_t>(a->slot_);
   a->parked_ = agents_[slot].state;
+  a->parkedHasPath_ = agents_[slot].hasPath;
   agents_[slot] = agents_.back();
   agents_[slot].agent->slot_ = static_cast<int32_t>(slot);
   agents_.pop_back();

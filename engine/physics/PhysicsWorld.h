@@ -18,7 +18,6 @@ class Transform;
 struct AgentState {
   glm::vec3 destination{0.f};
   glm::vec3 velocity{0.f};
-  bool hasPath = false;
 };
 
 /// The trigger world of one Runtime: the live colliders, the contacts of the last step, and the
@@ -68,6 +67,7 @@ class PhysicsWorld {
     NavAgent* agent;
     Transform* transform;
     AgentState state;
+    bool hasPath;
     bool started;  // its OnStart has run: it walks from then on
   };
   void Register(NavAgent* a);
