@@ -77,7 +77,7 @@ float NavAgent::remainingDistance() const {
   return std::hypot(destination().x - p.x, destination().z - p.z);
 }
 
-void NavAgent::Walk(PhysicsWorld::AgentSlot& slot, float dt) const {
+void NavAgent::Walk(PhysicsWorld::AgentSlot& slot, float dt, bool surfaces) const {
   AgentState& st = slot.state;
   Transform* t = slot.transform;
   st.velocity = glm::vec3(0.f);
@@ -89,7 +89,7 @@ void NavAgent::Walk(PhysicsWorld::AgentSlot& slot, float dt) const {
   const float step = std::min(speed * dt, dist - stoppingDistance);
   if (step <= 0.f) return;
   glm::vec3 next{p.x + dx / dist * step, p.y, p.z + dz / dist * step};
-  if (world_ && !world_->surfaces().empty())
+  if (surfaces)
     if (const NavSurface* s = SurfaceUnder(p)) next = s->Clamp(next);
   st.velocity = (next - p) / dt;
   t->SetPosition(next);
@@ -99,6 +99,7 @@ void PhysicsWorld::WalkAgents() {
   // Nothing a walk does calls back into game code, so the list stays as it is during the pass.
   // Of an agent and its transform the pass reads only their fields, fetched a few slots ahead.
   const float dt = Time::deltaTime;
+  const bool haveSurfaces = !surfaces_.empty();
   const size_t n = agents_.size();
   AgentSlot* slots = agents_.data();
   constexpr size_t kAhead = 16;
@@ -118,7 +119,7 @@ void PhysicsWorld::WalkAgents() {
       if (!s.agent->started_) continue;
       s.started = true;
     }
-    s.agent->Walk(s, dt);
+    s.agent->Walk(s, dt, haveSurfaces);
   }
 }
 

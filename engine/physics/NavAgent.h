@@ -67,8 +67,8 @@ class NavAgent : public Component {
   const AgentState& state() const { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
   void SetHasPath(bool value) { (slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_) = value; }
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
-  // Moves one frame; `t` is its transform.
-  void Walk(PhysicsWorld::AgentSlot& s, float dt) const;
+  // Moves one frame; `surfaces` when its world has any.
+  void Walk(PhysicsWorld::AgentSlot& s, float dt, bool surfaces) const;
   PhysicsWorld* world_ = nullptr;
   AgentState parked_;
 };

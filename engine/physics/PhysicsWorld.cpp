@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
+#include "engine/base/Growth.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/NavAgent.h"
@@ -59,6 +61,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->transform_ = c->transform();
   c->id_ = nextId_++;
   c->slot_ = static_cast<int32_t>(slots_.size());
+  ReserveOneMore(slots_);
   slots_.push_back({c, c->transform_, c->gameObject(), c->id_});
 }
 
@@ -82,6 +85,7 @@ void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 void PhysicsWorld::Register(NavAgent* a) {
   if (a->slot_ >= 0) return;
   a->slot_ = static_cast<int32_t>(agents_.size());
+  ReserveOneMore(agents_);
   agents_.push_back({a, a->transform(), a->parked_, a->parkedHasPath_, a->started_});
 }
 
@@ -111,13 +115,13 @@ void PhysicsWorld::Gather() {
   // all over the heap and fetched a few iterations ahead.
   const size_t n = slots_.size();
   bounds_.resize(n);
-  owners_.resize(n);
   const Slot* slots = slots_.data();
   Bounds* bounds = bounds_.data();
-  Owner* owners = owners_.data();
   constexpr size_t kAhead = 24;
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   size_t k = 0;
+  bool leftOut = false;
+  proxySlots_.clear();
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
       const Collider* c = slots[i + kAhead].collider;
@@ -131,16 +135,23 @@ void PhysicsWorld::Gather() {
     const Slot& s = slots[i];
     glm::vec3 centre, half;
     s.collider->WorldShape(s.transform, centre, half);
-    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) continue;
+    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) {
+      if (!leftOut) {
+        leftOut = true;
+        proxySlots_.resize(k);
+        std::iota(proxySlots_.begin(), proxySlots_.end(), 0u);
+      }
+      continue;
+    }
+    if (leftOut) proxySlots_.push_back(static_cast<uint32_t>(i));
     const bool sphere = s.collider->kind_ == Collider::Kind::Sphere;
     bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.id};
-    owners[k] = {s.collider, s.object};
     ++k;
     lo = glm::min(lo, centre);
     hi = glm::max(hi, centre);
   }
   bounds_.resize(k);
-  owners_.resize(k);
+  leftOut_ = leftOut;
   centreLo_ = lo;
   centreHi_ = hi;
 }
@@ -189,8 +200,8 @@ inline bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int3
 }
 
 void PhysicsWorld::Add(uint32_t i, uint32_t j) {
-  const Owner& a = owners_[i];
-  const Owner& b = owners_[j];
+  const Slot& a = SlotOf(i);
+  const Slot& b = SlotOf(j);
   if (a.object == b.object) return;  // an object does not touch itself
   const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
   if (ia < ib)

@@ -93,10 +93,6 @@ class PhysicsWorld {
     float radius;  // of a sphere; negative for a box
     uint32_t id;
   };
-  struct Owner {
-    Collider* collider;
-    GameObject* object;
-  };
   // The block of cells a collider's bounds touch, on the grid's two axes.
   struct Range {
     int32_t x0, y0, x1, y1;
@@ -111,6 +107,7 @@ class PhysicsWorld {
   void PairsInHashedCells(size_t entryCount, float inv);
   bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
+  const Slot& SlotOf(uint32_t proxy) const { return slots_[leftOut_ ? proxySlots_[proxy] : proxy]; }
   // Most pairs a cell offers are apart in their bounds: that test is inline, the shapes' is not.
   static bool Overlap(const Bounds& a, const Bounds& b) {
     return !(a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
@@ -130,9 +127,11 @@ class PhysicsWorld {
   uint32_t nextId_ = 1;
 
   // Scratch kept between steps to avoid reallocating. A step's colliders are its proxies, by
-  // index into bounds_ and owners_.
+  // index into bounds_; a proxy's slot has the same index unless the step left a collider out,
+  // and then proxySlots_ has it.
   std::vector<Bounds> bounds_;
-  std::vector<Owner> owners_;
+  std::vector<uint32_t> proxySlots_;
+  bool leftOut_ = false;
   glm::vec3 centreLo_{0.f}, centreHi_{0.f};  // of this step's proxies
   int axisU_ = 0, axisV_ = 2;                 // the grid's axes
   std::vector<uint32_t> large_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Growth.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 
@@ -67,6 +68,8 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   raw->transform_ = t.get();
   raw->components_.push_back(std::move(t));
   raw->slot_ = objectList_.size();
+  ReserveOneMore(objectList_);
+  ReserveOneMore(owned_);
   objectList_.push_back(raw);
   owned_.push_back(std::move(go));
   if (parent) {
