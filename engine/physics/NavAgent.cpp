@@ -107,7 +107,6 @@ void PhysicsWorld::WalkAgents() {
     if (i + kAhead < n) {
       const AgentSlot& a = slots[i + kAhead];
       __builtin_prefetch(&a.agent->speed);
-      __builtin_prefetch(&a.agent->isStopped);
       // Its parent and position.
       const char* t = reinterpret_cast<const char*>(&a.transform->localPosition) - sizeof(Transform*);
       __builtin_prefetch(t);

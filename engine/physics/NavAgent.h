@@ -31,6 +31,12 @@ class NavSurface : public Component {
 /// horizontal: the object keeps its height. On a NavSurface the agent and its goal stay inside it.
 class NavAgent : public Component {
   KV_COMPONENT(NavAgent)
+
+ private:
+  // First, so that the three fields the walk reads of an agent begin on a 16-byte boundary and
+  // never straddle two cache lines.
+  PhysicsWorld* world_ = nullptr;
+
  public:
   float speed = 3.5f;
   float stoppingDistance = 0.f;
@@ -69,7 +75,6 @@ class NavAgent : public Component {
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
   // Moves one frame; `surfaces` when its world has any.
   void Walk(PhysicsWorld::AgentSlot& s, float dt, bool surfaces) const;
-  PhysicsWorld* world_ = nullptr;
   AgentState parked_;
 };
 
