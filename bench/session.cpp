@@ -106,6 +106,7 @@ struct Frame {
   std::array<int64_t, engine::FrameCosts::kKinds> costs;
   int bots;
   double drawMs = 0;
+  double cpuMs = 0;  // of this thread: what is left of a long frame once waits (a disk flush) are out
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -157,6 +158,7 @@ struct WalkFigures {
   double idleCpuUs = 0;                        // the menu only waiting, per frame
   long peakKb = 0;
   int over8 = 0, over16 = 0, frames = 0;
+  double worstCpuMs = 0;
   int dropped = 0;       // in a window: presents more than 1.5 frames after the one before
   double presentMs = 0;  // in a window: the median present
   std::string what;
@@ -204,9 +206,11 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
     if (walking) walk->BeforeFrame(step);
     engine::FrameCosts::Current().Clear();
     Frame f{scenes.activeSceneName(), 0, {}, 0};
+    const long c0 = ThreadCpuNs();
     const auto t0 = Clock::now();
     session.Step();
     f.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    f.cpuMs = static_cast<double>(ThreadCpuNs() - c0) / 1e6;
     if (window) {
       f.drawMs = drawMs;
       const auto p0 = Clock::now();
@@ -246,6 +250,7 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
     byScene["all"].push_back(&f);
     out.peakBots = std::max(out.peakBots, f.bots);
     out.over8 += f.ms > 8;
+    out.worstCpuMs = std::max(out.worstCpuMs, f.cpuMs);
     out.over16 += f.ms > 1000.0 / 60;
   }
   out.frames = static_cast<int>(frames.size());
@@ -341,7 +346,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %7d %22s %22s %22s  %s\n", name.c_str(), first.frames, Show(SpreadOf(med), "%.3f").c_str(),
                 Show(SpreadOf(p99), "%.3f").c_str(), Show(SpreadOf(worst), "%.2f").c_str(), first.cause.c_str());
   }
-  std::vector<double> peakP99, idle, mem, over8, worstAll, over16, dropped, present;
+  std::vector<double> peakP99, idle, mem, over8, worstAll, over16, dropped, present, worstCpu;
   for (const auto& w : walks) {
     peakP99.push_back(w.peakP99);
     idle.push_back(w.idleCpuUs);
@@ -349,6 +354,7 @@ int main(int argc, char** argv) {
     over8.push_back(w.over8);
     over16.push_back(w.over16);
     dropped.push_back(w.dropped);
+    worstCpu.push_back(w.worstCpuMs);
     present.push_back(w.presentMs);
     worstAll.push_back(w.scenes.at("all").worst);
   }
@@ -367,6 +373,8 @@ int main(int argc, char** argv) {
               walks.front().peakFrames, Show(peak, "%.3f").c_str(), Verdict(peak.median < 2));
   std::printf("worst frame of the walk: %s ms, frames over 8 ms: %s, goal none: %s\n", Show(worstS, "%.2f").c_str(),
               Show(over8S, "%.0f").c_str(), Verdict(over8S.median == 0));
+  std::printf("  the most CPU time one frame took: %s ms (the rest of a long frame is waiting, mostly on the save's flush to disk)\n",
+              Show(SpreadOf(worstCpu), "%.2f").c_str());
   std::printf("menu only waiting: %s us CPU a frame, goal < 50 us: %s\n", Show(idleS, "%.1f").c_str(), Verdict(idleS.median < 50));
   std::printf("peak memory (resident, whole process): %s MB (%.1f MB before the session), goal < 40 MB: %s\n",
               Show(memS, "%.1f").c_str(), static_cast<double>(startKb) / 1024, Verdict(memS.median < 40));
