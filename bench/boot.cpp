@@ -10,6 +10,7 @@
 //   bench_boot --make-save DIR    only writes the large save into DIR (to profile a child alone:
 //                                 valgrind --tool=callgrind bench_boot --child DIR 1)
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,8 +47,12 @@ int Child(const char* dir, int fd, bool throughLoading) {
   const auto t1 = Clock::now();
   const int frames = StepToMenu(session, [&] { session.Step(); });
   const double framesMs = MsSince(t1);
+  // The process's CPU time so far, the loader's included: what a busy machine's waits leave out.
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  const double cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
   const std::string line = std::to_string(beforeMain) + " " + std::to_string(sessionMs) + " " + std::to_string(framesMs) + " " +
-                           std::to_string(frames) + (frames > 0 ? " menu\n" : " none\n");
+                           std::to_string(cpuMs) + " " + std::to_string(frames) + (frames > 0 ? " menu\n" : " none\n");
   if (write(fd, line.data(), line.size()) < 0) return 1;
   close(fd);
   session.Shutdown();
@@ -55,7 +60,7 @@ int Child(const char* dir, int fd, bool throughLoading) {
 }
 
 struct Run {
-  double totalMs, beforeMainMs, sessionMs, framesMs;
+  double totalMs, beforeMainMs, sessionMs, framesMs, cpuMs;
   int frames;
 };
 
@@ -85,7 +90,8 @@ bool Spawn(const char* self, const fs::path& dir, bool throughLoading, Run& out)
   int status = 0;
   waitpid(pid, &status, 0);
   char word[16] = {};
-  if (std::sscanf(buf, "%lf %lf %lf %d %15s", &out.beforeMainMs, &out.sessionMs, &out.framesMs, &out.frames, word) != 5) return false;
+  if (std::sscanf(buf, "%lf %lf %lf %lf %d %15s", &out.beforeMainMs, &out.sessionMs, &out.framesMs, &out.cpuMs, &out.frames, word) != 6)
+    return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::string(word) == "menu";
 }
 
@@ -99,7 +105,7 @@ Spread SpreadOf(std::vector<double> v) {
 }
 
 bool Report(const char* self, const char* what, const fs::path& dir, bool throughLoading, bool firstStart, int runs, double goalMs) {
-  std::vector<double> total, before, session, frames;
+  std::vector<double> total, before, session, frames, cpu;
   int frameCount = 0;
   for (int i = 0; i < runs; ++i) {
     Run r{};
@@ -117,13 +123,15 @@ bool Report(const char* self, const char* what, const fs::path& dir, bool throug
     before.push_back(r.beforeMainMs);
     session.push_back(r.sessionMs);
     frames.push_back(r.framesMs);
+    cpu.push_back(r.cpuMs);
     frameCount = r.frames;
   }
-  const Spread t = SpreadOf(total), b = SpreadOf(before), s = SpreadOf(session), f = SpreadOf(frames);
+  const Spread t = SpreadOf(total), b = SpreadOf(before), s = SpreadOf(session), f = SpreadOf(frames), c = SpreadOf(cpu);
   std::printf("%-34s %7.2f ms median (%.2f..%.2f), %d runs%s\n", what, t.median, t.min, t.max, runs,
               goalMs > 0 ? (t.median < goalMs ? ", goal < 50 ms: met" : ", goal < 50 ms: MISSED") : "");
-  std::printf("  to main() %.2f ms, session set-up (first scene, save loaded) %.2f ms, %d frames to the menu's first %.2f ms\n",
-              b.median, s.median, frameCount, f.median);
+  std::printf("  to main() %.2f ms, session set-up (first scene) %.2f ms, %d frames to the menu's first (save loaded) %.2f ms;\n"
+              "  CPU time of the process %.2f ms (%.2f..%.2f)\n",
+              b.median, s.median, frameCount, f.median, c.median, c.min, c.max);
   return true;
 }
 
