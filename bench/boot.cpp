@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "LargeRecord.h"
+#include "Spread.h"
 #include "app/Session.h"
 
 extern char** environ;
@@ -95,14 +96,6 @@ bool Spawn(const char* self, const fs::path& dir, bool throughLoading, Run& out)
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::string(word) == "menu";
 }
 
-struct Spread {
-  double median, min, max;
-};
-Spread SpreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
-}
 
 bool Report(const char* self, const char* what, const fs::path& dir, bool throughLoading, bool firstStart, int runs, double goalMs) {
   std::vector<double> total, before, session, frames, cpu;

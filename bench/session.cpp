@@ -34,6 +34,7 @@
 #include <SDL.h>
 
 #include "LargeRecord.h"
+#include "Spread.h"
 #include "app/Session.h"
 #include "app/frontend/AutoPlayer.h"
 #include "app/frontend/EventPrinter.h"
@@ -272,14 +273,6 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
   return true;
 }
 
-struct Spread {
-  double median, min, max;
-};
-Spread SpreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
-}
 std::string Show(const Spread& s, const char* format) {
   char a[32], b[32], c[32];
   std::snprintf(a, sizeof a, format, s.median);

@@ -153,8 +153,8 @@ class QuickReader {
   bool Value() {
     if (p_ == end_) return false;
     switch (*p_) {
-      case '{': return Object();
-      case '[': return Array();
+      case '{': return Container(true);
+      case '[': return Container(false);
       case '"': return String(text_) && out_.string(text_);
       case 't': return Literal("true") && out_.boolean(true);
       case 'f': return Literal("false") && out_.boolean(false);
@@ -162,51 +162,32 @@ class QuickReader {
       default: return Number();
     }
   }
-  bool Object() {
+  // An object or an array, its opening bracket under the cursor.
+  bool Container(bool object) {
+    const char close = object ? '}' : ']';
     ++p_;
-    out_.start_object(static_cast<std::size_t>(-1));
+    if (object) out_.start_object(static_cast<std::size_t>(-1));
+    else out_.start_array(static_cast<std::size_t>(-1));
     Skip();
-    if (p_ < end_ && *p_ == '}') {
-      ++p_;
-      return out_.end_object();
-    }
-    for (;;) {
+    for (bool first = true;; first = false) {
+      if (first && p_ < end_ && *p_ == close) break;
       Skip();
-      if (p_ == end_ || *p_ != '"' || !String(key_)) return false;
-      out_.key(key_);
-      Skip();
-      if (p_ == end_ || *p_ != ':') return false;
-      ++p_;
-      Skip();
+      if (object) {
+        if (p_ == end_ || *p_ != '"' || !String(key_)) return false;
+        out_.key(key_);
+        Skip();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        Skip();
+      }
       if (!Value()) return false;
       Skip();
       if (p_ == end_) return false;
-      if (*p_ == '}') {
-        ++p_;
-        return out_.end_object();
-      }
+      if (*p_ == close) break;
       if (*p_++ != ',') return false;
     }
-  }
-  bool Array() {
     ++p_;
-    out_.start_array(static_cast<std::size_t>(-1));
-    Skip();
-    if (p_ < end_ && *p_ == ']') {
-      ++p_;
-      return out_.end_array();
-    }
-    for (;;) {
-      Skip();
-      if (!Value()) return false;
-      Skip();
-      if (p_ == end_) return false;
-      if (*p_ == ']') {
-        ++p_;
-        return out_.end_array();
-      }
-      if (*p_++ != ',') return false;
-    }
+    return object ? out_.end_object() : out_.end_array();
   }
   bool String(std::string& out) {
     out.clear();
