@@ -71,15 +71,6 @@ std::string Unseen(const GameObject* go) {
   return {};
 }
 
-std::string ShownText(const GameObject* go) {
-  std::string text;
-  for (auto* t : go->transform()->gameObject()->GetComponentsInChildren<engine::ui::Text>()) {
-    if (t->text.empty() || !t->isActiveAndEnabled()) continue;
-    if (!text.empty()) text += " ";
-    text += t->text;
-  }
-  return text;
-}
 
 // Every live object matching NAME, in creation order.
 std::vector<GameObject*> Matching(const std::string& name) {
@@ -289,6 +280,16 @@ std::string ScriptDriver::Expect(bool call, const std::string& name, float withi
     if (seen_[i].call == call) since += (since.empty() ? "" : ", ") + seen_[i].name;
   return std::string(call ? "no activity call " : "no event ") + Quote(name) + " " + why + " (" +
          (call ? "calls" : "events") + " since the previous expect: " + (since.empty() ? "none" : since) + ")";
+}
+
+std::string ScriptDriver::ShownText(const GameObject* go) {
+  std::string text;
+  for (auto* t : go->transform()->gameObject()->GetComponentsInChildren<engine::ui::Text>()) {
+    if (t->text.empty() || !t->isActiveAndEnabled()) continue;
+    if (!text.empty()) text += " ";
+    text += t->text;
+  }
+  return text;
 }
 
 std::vector<engine::ui::Button*> ScriptDriver::Clickable(const std::string& name, std::string& why) {

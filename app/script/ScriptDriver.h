@@ -27,6 +27,9 @@
 
 #include <glm/glm.hpp>
 
+namespace engine {
+class GameObject;
+}
 namespace engine::ui {
 class Button;
 }
@@ -68,6 +71,8 @@ class ScriptDriver {
 
   /// Every visible, interactable button: {"button": PATH, "text": ..., "rect": [x, y, w, h]}.
   static std::vector<std::string> UiListing();
+  /// The texts shown under an object (after localization), joined by spaces.
+  static std::string ShownText(const engine::GameObject* go);
   /// The buttons that `click NAME` may press; `why` says what is wrong with those left out.
   static std::vector<engine::ui::Button*> Clickable(const std::string& name, std::string& why);
 
