@@ -1,16 +1,18 @@
-// A whole session as a player has it: the game from its launch scene, walked by the automatic
-// player through the pointer route, with the large save present. Every frame is timed; prints the
-// frame-time distribution by scene (median, 99th percentile, worst), what the worst frame spent
-// its time on (scene load, save, template instantiation, screen open, as the engine's scoped
-// timers count them), the crowd's peak, what a waiting menu costs, and peak memory. Each figure
-// is the median of several walks with their spread.
+// A whole session as a player has it: the game from its launch scene, the whole product walked as
+// `kelvora run --headless --autoplay` walks it (every press through the pointer route), with the
+// large save present. Every frame is timed; prints the frame-time distribution by scene (median,
+// 99th percentile, worst), what the worst frame spent its time on (scene load, save, template
+// instantiation, screen open, as the engine's scoped timers count them; drawing in a window), the
+// crowd's peak, what a waiting menu costs, and peak memory. Each figure is the median of several
+// walks with their spread.
 //
 //   bench_session [--runs R] [--levels N] [--fresh] [--window]
 //     --runs R     walks (default 3)
-//     --levels N   levels the walk plays (default 6, every shipped one)
+//     --levels N   only the automatic player through the menu into N levels, one after another
+//                  (`run --autoplay --levels N`), in place of the whole product's walk
 //     --fresh      a first start (no save) instead of the large save
 //     --window     a 540x960 window under SDL's software renderer (run under xvfb-run): every frame
-//                  drawn and presented, unpaced, and timed with its drawing
+//                  drawn and presented; its work timed with the drawing, its presents apart
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,9 +39,11 @@
 #include "Spread.h"
 #include "app/Session.h"
 #include "app/frontend/AutoPlayer.h"
+#include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
 #include "app/frontend/Window.h"
 #include "app/render/Renderer.h"
+#include "app/walk/ProductWalk.h"
 #include "engine/base/FrameCost.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Http.h"
@@ -59,6 +63,7 @@ class Walk {
  public:
   virtual ~Walk() = default;
   virtual void BeforeFrame(float dt) = 0;
+  virtual void AfterFrame() {}
   virtual void OnEvent(const std::string& event) = 0;
   virtual bool Done() const = 0;
   virtual std::string What() const = 0;
@@ -80,6 +85,23 @@ class LevelWalk : public Walk {
  private:
   AutoPlayer player_;
   int levels_;
+};
+
+/// The whole product as `kelvora run --headless --autoplay` walks it: the menu, levels won and
+/// one lost, the end screens, the rewards, the shop, the settings, the promotion view.
+class WholeWalk : public Walk {
+ public:
+  void BeforeFrame(float dt) override { walk_.BeforeFrame(dt); }
+  void AfterFrame() override { walk_.AfterFrame(); }
+  void OnEvent(const std::string& event) override { walk_.OnEvent(event); }
+  bool Done() const override { return walk_.done(); }
+  std::string What() const override {
+    return "the whole product (" + std::to_string(walk_.levelsCompleted()) + " levels won, " + std::to_string(walk_.levelsFailed()) +
+           " lost, " + std::to_string(walk_.screens().size()) + " screens opened, " + std::to_string(walk_.errors()) + " errors)";
+  }
+
+ private:
+  kelvora::app::walk::ProductWalk walk_;
 };
 
 long ThreadCpuNs() {
@@ -141,7 +163,7 @@ std::string Cause(const Frame& f) {
 
 struct Options {
   int runs = 3;
-  int levels = 6;
+  int levels = 0;  // 0: the whole product
   bool fresh = false;
   bool window = false;
 };
@@ -169,8 +191,14 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
   NullBuffer nowhere;
   std::ostream quiet(&nowhere);
   kelvora::app::frontend::EventPrinter printer(quiet);  // the player hears the events; none are shown
+  // Made first, so that its count of error lines holds the start-up's too.
+  std::unique_ptr<Walk> walk;
+  if (o.levels > 0) walk = std::make_unique<LevelWalk>(o.levels);
+  else walk = std::make_unique<WholeWalk>();
   kelvora::app::SessionOptions options = BenchSession(dir, true);
-  options.activityObject = printer.Wrap(nullptr);
+  // The desktop simulator plays the rewarded videos that the walk takes, as `run` has it do.
+  auto desktop = std::make_shared<kelvora::app::frontend::DesktopActivity>();
+  options.activityObject = printer.Wrap(desktop);
   std::optional<kelvora::app::frontend::Window> window;
   std::unique_ptr<kelvora::app::render::Renderer> renderer;
   double drawMs = 0;
@@ -188,13 +216,13 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
   engine::ui::PointerRoute::Attach(session.runtime());
   if (window) {
     renderer = std::make_unique<kelvora::app::render::Renderer>(window->renderer());
+    renderer->AddOverlay(desktop.get());
     session.runtime().AddStage(engine::FrameStage::Render, [&] {
       const auto t = Clock::now();
       renderer->DrawFrame();
       drawMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
     });
   }
-  std::unique_ptr<Walk> walk = std::make_unique<LevelWalk>(o.levels);
   printer.onEvent = [&](const std::string& e) { walk->OnEvent(e); };
   engine::Http& http = engine::Http::Of(session.runtime());
   auto& scenes = session.runtime().scenes();
@@ -205,6 +233,8 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
   const auto frame = [&](bool walking) {
     if (http.pending() > 0) http.Wait(10);  // lets a loopback answer land, as `run` does
     if (walking) walk->BeforeFrame(step);
+    desktop->Tick(step);
+    engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
     engine::FrameCosts::Current().Clear();
     Frame f{scenes.activeSceneName(), 0, {}, 0};
     const long c0 = ThreadCpuNs();
@@ -212,6 +242,7 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
     session.Step();
     f.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     f.cpuMs = static_cast<double>(ThreadCpuNs() - c0) / 1e6;
+    if (walking) walk->AfterFrame();
     if (window) {
       f.drawMs = drawMs;
       const auto p0 = Clock::now();
@@ -230,7 +261,7 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
   };
 
   // The launch scene leads to the menu by itself; there the menu waits, untouched, once its
-  // opening animations are over.
+  // opening animations are over, before the walk begins.
   int guard = 0;
   while (scenes.activeSceneName() != "Main" && ++guard < 2000) frame(false);
   for (int i = 0; i < 180; ++i) frame(false);
@@ -297,7 +328,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.runs < 1 || o.levels < 1) return 2;
+  if (o.runs < 1 || o.levels < 0) return 2;
   if (o.window) {
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
