@@ -3,8 +3,8 @@
 //
 //   frames N                 run N frames
 //   seconds S                run S seconds of game time
-//   click NAME               press and release the one visible, interactable button whose name
-//                            or path ("A/B/C", its end part) is NAME
+//   click NAME [N]           press and release the one visible, interactable button whose name
+//                            or path ("A/B/C", its end part) is NAME; the Nth (from 1) of them
 //   tap X Y                  press and release at a screen point
 //   drag X1 Y1 X2 Y2 S       press at the first point, move to the second over S game seconds
 //   hold S                   hold the pointer down where it is for S game seconds
