@@ -184,6 +184,7 @@ struct WalkFigures {
   double worstCpuMs = 0;
   int dropped = 0;       // in a window: presents more than 1.5 frames after the one before
   double presentMs = 0;  // in a window: the median present
+  std::string renderer;  // in a window: SDL's renderer
   std::string what;
 };
 
@@ -208,6 +209,8 @@ bool WalkOnce(const Options& o, const fs::path& dir, WalkFigures& out) {
     window.emplace();
     if (!window->Open("Kelvora session", 540, 960)) return false;
     engine::Device::SetScreenSize(window->pixelSize().x, window->pixelSize().y);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(window->renderer(), &info) == 0) out.renderer = info.name;
   } else {
     engine::Device::SetScreenSize(540, 960);
   }
@@ -331,6 +334,9 @@ int main(int argc, char** argv) {
   if (o.runs < 1 || o.levels < 0) return 2;
   if (o.window) {
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The window's pixels go to the display as they are (X shared memory), not through an OpenGL
+    // texture that a software GL would draw again.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   } else {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -356,7 +362,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::remove_all(root, ec);
 
-  std::printf("%s walk%s, %s, %s; %d walks: median (fastest..slowest walk)\n", o.window ? "window (software renderer, 540x960)" : "headless",
+  std::printf("%s walk%s, %s, %s; %d walks: median (fastest..slowest walk)\n", o.window ? ("window (SDL renderer \"" + walks.front().renderer + "\", 540x960)").c_str() : "headless",
               "", walks.front().what.c_str(), o.fresh ? "first start" : "large save (10,000 prefs, 1,000 items)", o.runs);
   std::printf("%-8s %7s %22s %22s %22s  worst frame's cause (first walk)\n", "scene", "frames", "median ms", "p99 ms", "worst ms");
   for (const auto& [name, first] : walks.front().scenes) {
