@@ -1,7 +1,7 @@
 #pragma once
 // The whole product played the way a player would, from the first scene: the menu, the lists,
-// levels won and one lost on purpose, the end screens, the rewards, the shop, the settings, the
-// promotion view and back to the menu. It is a table of steps ("wait until X can be pressed,
+// every shipped level in order (one lost on purpose first), the end screens, the rewards, the shop,
+// the settings, the promotion view and back to the menu, in whatever language the device has. It is a table of steps ("wait until X can be pressed,
 // press it"; "play until the level is won"; ...), each with its own time limit; a step that runs
 // out logs an error and ends the walk or moves on (or, for what may rightly not come, just moves on). Every press goes through
 // engine::ui::PointerRoute, as a finger's does.
