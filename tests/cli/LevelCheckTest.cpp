@@ -108,7 +108,8 @@ TEST(XmlCheck, TellsWellFormedFromBroken) {
 }
 
 TEST_F(LevelCheckTest, EveryShippedLevelIsWonByPlayAndLostByIdling) {
-  const Output r = Kelvora("check --levels", dir);
+  // Further seeds are the report test's; one each here keeps the sanitizer run short.
+  const Output r = Kelvora("check --levels --seeds 1", dir);
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(Lines(r.out, "automatic won in"), 6) << r.out;
   EXPECT_EQ(Lines(r.out, "idle lost in"), 6) << r.out;
@@ -128,7 +129,7 @@ TEST_F(LevelCheckTest, NamesTheLevelThatIsUnfairInACopy) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir / "content");
     const fs::path content = BrokenCopy(c.castle);
-    const Output r = Kelvora("check --levels " + content.string(), dir);
+    const Output r = Kelvora("check --levels --seeds 1 " + content.string(), dir);
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_EQ(Lines(r.out, std::string("templates/levels/Level2-1.json: ") + c.problem), 1) << r.out;
     // Only the broken level is named as a problem.
