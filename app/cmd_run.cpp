@@ -17,6 +17,7 @@
 #include "app/frontend/DesktopActivity.h"
 #include "app/frontend/EventPrinter.h"
 #include "app/script/ScriptDriver.h"
+#include "app/walk/ProductWalk.h"
 #include "app/watch/LiveReload.h"
 #include "app/render/Offscreen.h"
 #include "engine/base/Log.h"
@@ -48,8 +49,10 @@ class RunCommand : public Command {
     sub.add_option("--level", level_, "Start this level (category-level, from 1, e.g. 2-3) in the game scene")
         ->check(LevelNumber())
         ->excludes(scene);
-    auto* autoplay = sub.add_flag("--autoplay", autoplay_, "An automatic player fires, sweeps the cannon and presses the buttons that move on");
-    sub.add_option("--levels", levels_, "Stop once this many levels have ended")->check(WholeNumber(1, 100000))->needs(autoplay);
+    auto* autoplay = sub.add_flag("--autoplay", autoplay_,
+                                  "Walk the whole product as a player would (menus, levels, rewards, shop, settings) and stop; "
+                                  "with --levels, --level or --scene: only play levels, pressing whatever moves on");
+    sub.add_option("--levels", levels_, "Play levels until this many have ended, then stop")->check(WholeNumber(1, 100000))->needs(autoplay);
     auto* shot = sub.add_option("--screenshot", screenshot_, "Write a PNG of the frame given by --at-frame (default: the last)");
     sub.add_option("--at-frame", atFrame_, "Frame of the screenshot")->needs(shot)->check(WholeNumber(1, INT32_MAX));
     auto* script = sub.add_option("--script", script_, "Run the steps of a script file (see README) instead of a number of frames");
@@ -89,6 +92,9 @@ class RunCommand : public Command {
     options.level = ParseLevel(level_);
     std::shared_ptr<frontend::DesktopActivity> desktop;
     std::string activity = activity_;
+    // The walk takes rewarded videos, which only the desktop simulator plays.
+    const bool walking = autoplay_ && levels_ == 0 && scene_.empty() && level_.empty();
+    if (walking && activity == "none") activity = "desktop";
     if ((autoplay_ || !script_.empty()) && activity == "none") activity = "log";
     if (activity == "desktop") {
       desktop = std::make_shared<frontend::DesktopActivity>(adsFail_);
@@ -110,7 +116,11 @@ class RunCommand : public Command {
       return 1;
     }
     std::optional<frontend::AutoPlayer> player;
-    if (autoplay_) {
+    std::optional<walk::ProductWalk> walker;
+    if (walking) {
+      walker.emplace();
+      printer.onEvent = [&](const std::string& e) { walker->OnEvent(e); };
+    } else if (autoplay_) {
       player.emplace();
       printer.onEvent = [&](const std::string& e) { player->OnEvent(e); };
     }
@@ -137,7 +147,7 @@ class RunCommand : public Command {
 
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
-    else if (levels_ > 0 && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
+    else if ((levels_ > 0 || walking) && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
     engine::Http& http = engine::Http::Of(session.runtime());
     size_t printedUrls = engine::Device::openedUrls().size();
     auto paced = std::chrono::steady_clock::now();
@@ -146,6 +156,7 @@ class RunCommand : public Command {
       // from a loopback server lands within a few frames instead of after the run.
       if (http.pending() > 0) http.Wait(10);
       if (player) player->BeforeFrame(options.frameStep);
+      if (walker) walker->BeforeFrame(options.frameStep);
       if (desktop) {
         desktop->Tick(options.frameStep);
         engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());
@@ -158,6 +169,7 @@ class RunCommand : public Command {
         std::this_thread::sleep_until(paced);
       }
       session.Step();
+      if (walker) walker->AfterFrame();
       // Links are not launched headless: the call is printed instead.
       for (const auto& opened = engine::Device::openedUrls(); printedUrls < opened.size(); ++printedUrls)
         printer.Print("open", "xdg-open", nlohmann::json::array({opened[printedUrls]}).dump());
@@ -182,7 +194,7 @@ class RunCommand : public Command {
     int ran = 0;
     for (; ran < frames; ++ran) {
       frame();
-      if (levels_ > 0 && player && player->levelsEnded() >= levels_) {
+      if ((levels_ > 0 && player && player->levelsEnded() >= levels_) || (walker && walker->done())) {
         ++ran;
         break;
       }
@@ -199,7 +211,14 @@ class RunCommand : public Command {
     }
     engine::Device::SetScreenshotHook(nullptr);
     offscreen.reset();
-    if (player) {
+    const bool bounded = framesOption_->count() > 0 || seconds_ > 0;
+    const bool walkUnfinished = walker && !walker->done() && !bounded;
+    if (walkUnfinished)
+      engine::Log::Error("the walk did not finish within " + std::to_string(frames) + " frames (at step " +
+                         std::to_string(walker->stepIndex() + 1) + ")");
+    if (walker) {
+      std::cout << walker->SummaryLine() << std::endl;
+    } else if (player) {
       nlohmann::ordered_json summary;
       summary["frames"] = engine::Time::frameCount;
       summary["levelsCompleted"] = player->levelsCompleted();
@@ -210,10 +229,13 @@ class RunCommand : public Command {
       std::cout << nlohmann::ordered_json{{"summary", summary}}.dump() << std::endl;
     }
     session.Shutdown();
+    printer.onEvent = nullptr;  // the players go before the session
     if (levels_ > 0 && player && player->levelsEnded() < levels_) {
       engine::Log::Error("the run ended before " + std::to_string(levels_) + " level(s) did");
       return 2;
     }
+    // A walk that ran into trouble fails the run; one cut short by --frames or --seconds does not.
+    if (walkUnfinished || (walker && walker->errors() > 0)) return 2;
     return shotFailed ? 1 : 0;
   }
 

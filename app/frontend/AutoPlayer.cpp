@@ -89,6 +89,26 @@ engine::ui::Button* AutoPlayer::Choose() {
 }
 
 void AutoPlayer::BeforeFrame(float dt) {
+  if (Steer(dt)) return;
+  wait_ += dt;
+  if (wait_ < tapInterval) return;
+  wait_ = 0;
+  if (engine::ui::Button* b = Choose()) {
+    auto e = engine::ui::Locate(b->gameObject()->rectTransform());
+    engine::ui::PointerRoute::Down(e->center());
+    engine::ui::PointerRoute::Up(e->center());
+    ++taps_;
+    idle_ = 0;
+    return;
+  }
+  // A main scene whose menu offers nothing to press: start the game as its play button would.
+  if (++idle_ >= 2 && engine::GameObject::FindObjectOfType<Kelvora::DummyMain>()) {
+    idle_ = 0;
+    Kelvora::Manager::GameEvent::GameStarted.Invoke();
+  }
+}
+
+bool AutoPlayer::Steer(float dt) {
   CannonController* cannon = CannonController::instance.get();
   if (cannon != cannon_) {
     cannon_ = cannon;
@@ -110,7 +130,7 @@ void AutoPlayer::BeforeFrame(float dt) {
       pointer_ = hold_;
       holding_ = true;
       sweep_ = 0;
-      return;
+      return true;
     }
     // Steer the cannon along a sweep of the rail: it moves by the drag, so drag towards the target.
     sweep_ += dt;
@@ -118,30 +138,15 @@ void AutoPlayer::BeforeFrame(float dt) {
     const float now = cannon ? cannon->direction.x : 0.f;
     pointer_.x += std::clamp((target - now) / kWorldPerPixel, -10.f, 10.f);
     engine::ui::PointerRoute::Move(pointer_);
-    return;
+    return true;
   }
   if (holding_) {
     engine::ui::PointerRoute::Up(pointer_);
     holding_ = false;
     wait_ = 0;
-    return;
+    return true;
   }
-  wait_ += dt;
-  if (wait_ < tapInterval) return;
-  wait_ = 0;
-  if (engine::ui::Button* b = Choose()) {
-    auto e = engine::ui::Locate(b->gameObject()->rectTransform());
-    engine::ui::PointerRoute::Down(e->center());
-    engine::ui::PointerRoute::Up(e->center());
-    ++taps_;
-    idle_ = 0;
-    return;
-  }
-  // A main scene whose menu offers nothing to press: start the game as its play button would.
-  if (++idle_ >= 2 && engine::GameObject::FindObjectOfType<Kelvora::DummyMain>()) {
-    idle_ = 0;
-    Kelvora::Manager::GameEvent::GameStarted.Invoke();
-  }
+  return false;
 }
 
 }  // namespace kelvora::app::frontend

@@ -19,6 +19,9 @@ class AutoPlayer {
  public:
   /// Decides the pointer for the next frame, `dt` seconds after the last one.
   void BeforeFrame(float dt);
+  /// Only the level part: holds, sweeps and lets go; true while it does (and on the frame it lets
+  /// go), false when no level is in play.
+  bool Steer(float dt);
   /// Told of each framework event (LevelComplete and LevelFail end the level in play).
   void OnEvent(const std::string& event);
 

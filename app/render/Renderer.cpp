@@ -259,6 +259,16 @@ void Renderer::DrawWorld() {
                        glm::scale(glm::mat4(1.f), {1.f, kRuinHeight, 1.f});
         }
       } else {
+        // A fallen castle's counter sits on its ruin, not where the roof was.
+        if (engine::Transform* parent = go->transform()->parent()) {
+          const Caslte* castle = parent->gameObject()->GetComponent<Caslte>();
+          const auto* body = castle ? parent->gameObject()->GetComponent<engine::Shape>() : nullptr;
+          if (body && castle->completed && castle->casltecounttext.get() == item.label) {
+            const glm::mat4 castleWorld = parent->localToWorldMatrix();
+            item.world[3] -= castleWorld[1] * (body->size.y * (1.f - kRuinHeight));
+            item.depth = v.ToView(glm::vec3(item.world[3])).z;
+          }
+        }
         if (item.depth < v.nearPlane) continue;
         item.depth -= 0.05f;  // over the object it labels
       }

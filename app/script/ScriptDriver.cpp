@@ -71,15 +71,6 @@ std::string Unseen(const GameObject* go) {
   return {};
 }
 
-std::string ShownText(const GameObject* go) {
-  std::string text;
-  for (auto* t : go->transform()->gameObject()->GetComponentsInChildren<engine::ui::Text>()) {
-    if (t->text.empty() || !t->isActiveAndEnabled()) continue;
-    if (!text.empty()) text += " ";
-    text += t->text;
-  }
-  return text;
-}
 
 // Every live object matching NAME, in creation order.
 std::vector<GameObject*> Matching(const std::string& name) {
@@ -125,7 +116,7 @@ struct Shape {
 constexpr Shape kShapes[] = {
     {"frames", "frames N"},
     {"seconds", "seconds S"},
-    {"click", "click NAME"},
+    {"click", "click NAME [N]"},
     {"tap", "tap X Y"},
     {"drag", "drag X1 Y1 X2 Y2 S"},
     {"hold", "hold S"},
@@ -167,7 +158,10 @@ std::string CheckArgs(const Step& s) {
   else if (s.verb == "seconds" || s.verb == "hold") ok = numbers(1, false) && std::stof(a[0]) >= 0;
   else if (s.verb == "tap") ok = numbers(2, false);
   else if (s.verb == "drag") ok = numbers(5, false) && std::stof(a[4]) >= 0;
-  else if (s.verb == "click" || s.verb == "expect-visible" || s.verb == "expect-hidden" || s.verb == "screenshot" ||
+  else if (s.verb == "click") {
+    int n = 0;
+    ok = a.size() == 1 || (a.size() == 2 && ToInt(a[1], n) && n >= 1);
+  } else if (s.verb == "expect-visible" || s.verb == "expect-hidden" || s.verb == "screenshot" ||
            s.verb == "language")
     ok = a.size() == 1;
   else if (s.verb == "expect-event" || s.verb == "expect-call" || s.verb == "expect-scene") ok = withinForm();
@@ -291,6 +285,16 @@ std::string ScriptDriver::Expect(bool call, const std::string& name, float withi
          (call ? "calls" : "events") + " since the previous expect: " + (since.empty() ? "none" : since) + ")";
 }
 
+std::string ScriptDriver::ShownText(const GameObject* go) {
+  std::string text;
+  for (auto* t : go->transform()->gameObject()->GetComponentsInChildren<engine::ui::Text>()) {
+    if (t->text.empty() || !t->isActiveAndEnabled()) continue;
+    if (!text.empty()) text += " ";
+    text += t->text;
+  }
+  return text;
+}
+
 std::vector<engine::ui::Button*> ScriptDriver::Clickable(const std::string& name, std::string& why) {
   std::vector<engine::ui::Button*> out;
   for (GameObject* go : Matching(name)) {
@@ -338,6 +342,14 @@ std::string ScriptDriver::RunStep(const Step& s) {
   if (s.verb == "click") {
     std::string why;
     auto buttons = Clickable(a[0], why);
+    if (a.size() == 2) {
+      // Buttons made from one template share a path: the Nth of them, as `ui` lists them.
+      const size_t n = static_cast<size_t>(std::stoi(a[1]));
+      if (buttons.size() < n)
+        return std::to_string(buttons.size()) + " visible, interactable button(s) match " + Quote(a[0]) + ", not " + a[1] +
+               (why.empty() ? "" : ": " + why);
+      buttons = {buttons[n - 1]};
+    }
     if (buttons.size() != 1) {
       if (buttons.empty()) return "no visible, interactable button " + Quote(a[0]) + (why.empty() ? "" : ": " + why);
       std::string which;

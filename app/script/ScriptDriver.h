@@ -3,8 +3,8 @@
 //
 //   frames N                 run N frames
 //   seconds S                run S seconds of game time
-//   click NAME               press and release the one visible, interactable button whose name
-//                            or path ("A/B/C", its end part) is NAME
+//   click NAME [N]           press and release the one visible, interactable button whose name
+//                            or path ("A/B/C", its end part) is NAME; the Nth (from 1) of them
 //   tap X Y                  press and release at a screen point
 //   drag X1 Y1 X2 Y2 S       press at the first point, move to the second over S game seconds
 //   hold S                   hold the pointer down where it is for S game seconds
@@ -27,6 +27,9 @@
 
 #include <glm/glm.hpp>
 
+namespace engine {
+class GameObject;
+}
 namespace engine::ui {
 class Button;
 }
@@ -68,6 +71,8 @@ class ScriptDriver {
 
   /// Every visible, interactable button: {"button": PATH, "text": ..., "rect": [x, y, w, h]}.
   static std::vector<std::string> UiListing();
+  /// The texts shown under an object (after localization), joined by spaces.
+  static std::string ShownText(const engine::GameObject* go);
   /// The buttons that `click NAME` may press; `why` says what is wrong with those left out.
   static std::vector<engine::ui::Button*> Clickable(const std::string& name, std::string& why);
 

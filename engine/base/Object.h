@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/SharedName.h"
+
 namespace engine {
 
 /// Shared liveness token: outlives its object so that handles can tell it is gone.
@@ -19,8 +21,8 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& name() const { return name_.str(); }
+  void SetName(std::string_view name) { name_ = SharedName(name); }
   /// Unique per process, never reused.
   uint64_t instanceId() const { return id_; }
   /// True once destruction has been asked for (it happens at the end of the frame).
@@ -33,17 +35,18 @@ class Object {
   /// is still there, so a holder of many tokens can skip reading them.
   static uint64_t destructionCount() { return destructions_.load(std::memory_order_relaxed); }
 
- protected:
-  friend class Runtime;
-  bool destroyRequested_ = false;
-
  private:
-  std::string name_;
+  SharedName name_;
   uint64_t id_;
   // Made when first asked for: most objects of a crowd are never held by a handle.
   mutable std::shared_ptr<LifeToken> token_;
   void MakeToken() const;
   static std::atomic<uint64_t> destructions_;
+
+ protected:
+  friend class Runtime;
+  // Last, so that a subclass's small fields fill the padding after it.
+  bool destroyRequested_ = false;
 };
 
 /// A weak handle that reads as empty once its object has been destroyed.

@@ -25,7 +25,7 @@ class Collider : public Component {
   PhysicsWorld* world_ = nullptr;  // while registered
   Transform* transform_ = nullptr; // cached while registered
   uint32_t id_ = 0;                // fresh on every registration, so a re-enabled collider enters again
-  long slot_ = -1;
+  int32_t slot_ = -1;
 
  protected:
   enum class Kind : uint8_t { Box, Sphere };

@@ -83,7 +83,7 @@ void NavAgent::OnUpdate() {
   // pass reads of an agent, and the transform's position and parent).
   if (world_ && slot_ >= 0) {
     const auto& agents = world_->agents();
-    if (const size_t ahead = static_cast<size_t>(slot_) + 8; ahead < agents.size()) {
+    if (const size_t ahead = static_cast<size_t>(slot_) + 16; ahead < agents.size()) {
       const char* a = reinterpret_cast<const char*>(agents[ahead].agent);
       __builtin_prefetch(a);
       __builtin_prefetch(a + 64);
@@ -104,7 +104,8 @@ void NavAgent::OnUpdate() {
   const float step = std::min(speed * Time::deltaTime, dist - stoppingDistance);
   if (step <= 0.f) return;
   glm::vec3 next{p.x + dx / dist * step, p.y, p.z + dz / dist * step};
-  if (const NavSurface* s = SurfaceUnder(p)) next = s->Clamp(next);
+  if (world_ && !world_->surfaces().empty())
+    if (const NavSurface* s = SurfaceUnder(p)) next = s->Clamp(next);
   velocity_ = (next - p) / Time::deltaTime;
   t->SetPosition(next);
 }

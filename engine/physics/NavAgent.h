@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/reflect/Describe.h"
@@ -57,7 +59,7 @@ class NavAgent : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   Transform* transform_ = nullptr;  // cached while enabled
-  long slot_ = -1;                  // in the world's agent list while enabled
+  int32_t slot_ = -1;               // in the world's agent list while enabled
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
   glm::vec3 destination_{0.f};
   glm::vec3 velocity_{0.f};

@@ -57,7 +57,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->world_ = this;
   c->transform_ = c->transform();
   c->id_ = nextId_++;
-  c->slot_ = static_cast<long>(slots_.size());
+  c->slot_ = static_cast<int32_t>(slots_.size());
   slots_.push_back({c, c->transform_, c->gameObject(), c->id_});
 }
 
@@ -65,7 +65,7 @@ void PhysicsWorld::Unregister(Collider* c) {
   if (c->world_ != this) return;
   const size_t slot = static_cast<size_t>(c->slot_);
   slots_[slot] = slots_.back();
-  slots_[slot].collider->slot_ = static_cast<long>(slot);
+  slots_[slot].collider->slot_ = static_cast<int32_t>(slot);
   slots_.pop_back();
   c->world_ = nullptr;
   c->transform_ = nullptr;
@@ -80,7 +80,7 @@ void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 
 void PhysicsWorld::Register(NavAgent* a) {
   if (a->slot_ >= 0) return;
-  a->slot_ = static_cast<long>(agents_.size());
+  a->slot_ = static_cast<int32_t>(agents_.size());
   agents_.push_back({a, a->transform_});
 }
 
@@ -89,7 +89,7 @@ void PhysicsWorld::Unregister(NavAgent* a) {
     return;
   const size_t slot = static_cast<size_t>(a->slot_);
   agents_[slot] = agents_.back();
-  agents_[slot].agent->slot_ = static_cast<long>(slot);
+  agents_[slot].agent->slot_ = static_cast<int32_t>(slot);
   agents_.pop_back();
   a->slot_ = -1;
 }
@@ -112,7 +112,7 @@ void PhysicsWorld::Gather() {
   const Slot* slots = slots_.data();
   Bounds* bounds = bounds_.data();
   Owner* owners = owners_.data();
-  constexpr size_t kAhead = 12;
+  constexpr size_t kAhead = 24;
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   size_t k = 0;
   for (size_t i = 0; i < n; ++i) {

@@ -39,8 +39,7 @@ void Component::SetEnabled(bool value) {
 }
 
 void Component::EndSubscriptions() {
-  std::vector<Subscription> ending;
-  ending.swap(subscriptions_);  // ending one may run code that subscribes anew
+  auto ending = std::move(subscriptions_);  // ending one may run code that subscribes anew
 }
 
 CoroutineHandle Component::StartCoroutine(Coroutine routine) {

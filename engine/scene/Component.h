@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,7 +70,8 @@ class Component : public Object {
   template <class... Args>
   void Subscribe(Event<Args...>& event, std::type_identity_t<std::function<void(Args...)>> fn,
                  const Object* holder = nullptr) {
-    subscriptions_.emplace_back(event, event.AddOwned(std::move(fn), *this), holder);
+    if (!subscriptions_) subscriptions_ = std::make_unique<std::vector<Subscription>>();
+    subscriptions_->emplace_back(event, event.AddOwned(std::move(fn), *this), holder);
   }
   /// Ends every subscription made through Subscribe (the engine does it on disabling).
   void EndSubscriptions();
@@ -97,17 +99,19 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Runtime;
-  GameObject* owner_ = nullptr;
+  // The flags first: they fill the padding at the end of Object.
   bool enabled_ = true;
   bool created_ = false;     // OnCreate has run
   bool live_ = false;        // OnEnable has run and OnDisable not since
   bool startQueued_ = false;
   bool started_ = false;
   bool isTransform_ = false;
-  long updateIndex_[3] = {-1, -1, -1};  // slots in the runtime's fixed, update and late lists
+  GameObject* owner_ = nullptr;
+  int32_t updateIndex_[3] = {-1, -1, -1};  // slots in the runtime's fixed, update and late lists
   int routines_ = 0;       // started routines not yet purged
   int timers_ = 0;         // timers not yet purged
-  std::vector<Subscription> subscriptions_;
+  // Made on the first subscription: most components never subscribe.
+  std::unique_ptr<std::vector<Subscription>> subscriptions_;
 };
 
 }  // namespace engine

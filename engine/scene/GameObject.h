@@ -24,8 +24,8 @@ class GameObject final : public Object {
   Transform* transform() const { return transform_; }
   RectTransform* rectTransform() const;
 
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  const std::string& tag() const { return tag_.str(); }
+  void SetTag(std::string_view tag) { tag_ = SharedName(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -134,12 +134,13 @@ class GameObject final : public Object {
   void Deactivate();
   void RunCreate(Component* c);
 
-  Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
-  std::string tag_ = "Untagged";
+  // The flags and the scene first: they fill the padding at the end of Object.
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   int sceneId_ = 0;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  SharedName tag_{"Untagged"};
   size_t slot_ = 0;  // index in the runtime's object list
 };
 

@@ -71,7 +71,7 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   owned_.push_back(std::move(go));
   if (parent) {
     raw->transform_->parent_ = parent;
-    parent->children_.push_back(raw->transform_);
+    parent->OwnChildren().push_back(raw->transform_);
     raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
   }
   return raw;
@@ -85,7 +85,7 @@ void Runtime::Register(Component* c) {
   const uint8_t hooks = type.cppType && *type.cppType == typeid(*c) ? type.frameHooks : 7;
   for (int pass = 0; pass < 3; ++pass) {
     if (!(hooks & (1 << pass))) continue;
-    c->updateIndex_[pass] = static_cast<long>(updates_[pass].size());
+    c->updateIndex_[pass] = static_cast<int32_t>(updates_[pass].size());
     updates_[pass].push_back(c);
   }
 }
@@ -410,7 +410,7 @@ void Runtime::DestroyObjectNow(GameObject* root) {
       }
     if (!ran || round > kRounds) break;
   }
-  if (Transform* parent = root->transform_->parent()) std::erase(parent->children_, root->transform_);
+  if (Transform* parent = root->transform_->parent()) std::erase(parent->OwnChildren(), root->transform_);
   for (GameObject* go : tree) {
     const size_t slot = go->slot_;
     objectsGap_ = std::min(objectsGap_, slot);

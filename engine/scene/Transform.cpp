@@ -38,6 +38,16 @@ TypeInfo& RectTransform::StaticType() {
 
 Transform::Transform() = default;
 
+const std::vector<Transform*>& Transform::NoChildren() {
+  static const std::vector<Transform*> none;
+  return none;
+}
+
+std::vector<Transform*>& Transform::OwnChildren() {
+  if (!children_) children_ = std::make_unique<std::vector<Transform*>>();
+  return *children_;
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
   // Translation times rotation times scale, built directly: the same numbers without two
   // full matrix products.
@@ -49,16 +59,11 @@ glm::mat4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
-glm::vec3 Transform::position() const {
-  if (!parent_) return localPosition;
+glm::vec3 Transform::PositionUnderParent() const {
   return glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.f));
 }
 
-void Transform::SetPosition(const glm::vec3& world) {
-  if (!parent_) {
-    localPosition = world;
-    return;
-  }
+void Transform::SetPositionUnderParent(const glm::vec3& world) {
   localPosition = glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(world, 1.f));
 }
 
@@ -85,9 +90,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   glm::vec3 world = position();
   glm::quat worldRot = rotation();
-  if (parent_) std::erase(parent_->children_, this);
+  if (parent_) std::erase(parent_->OwnChildren(), this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->OwnChildren().push_back(this);
   if (worldPositionStays) {
     SetPosition(world);
     localRotation = parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot;
@@ -97,7 +102,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-  return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < childCount() ? (*children_)[static_cast<size_t>(index)] : nullptr;
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -106,7 +111,7 @@ Transform* Transform::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
-    for (Transform* c : at->children_)
+    for (Transform* c : at->children())
       if (c->gameObject()->name() == part) {
         next = c;
         break;
@@ -119,13 +124,13 @@ Transform* Transform::Find(std::string_view path) const {
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) return 0;
-  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
-  return static_cast<int>(it - parent_->children_.begin());
+  const auto& siblings = parent_->children();
+  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;
-  auto& list = parent_->children_;
+  auto& list = parent_->OwnChildren();
   std::erase(list, this);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);

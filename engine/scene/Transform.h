@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,8 +19,8 @@ class Transform : public Component {
   Transform* parent() const { return parent_; }
   /// Re-parents; with `worldPositionStays` the world position is kept. Null makes it a root.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  const std::vector<Transform*>& children() const { return children_; }
-  int childCount() const { return static_cast<int>(children_.size()); }
+  const std::vector<Transform*>& children() const { return children_ ? *children_ : NoChildren(); }
+  int childCount() const { return children_ ? static_cast<int>(children_->size()) : 0; }
   Transform* GetChild(int index) const;
   /// Finds a descendant by "a/b/c" path of names.
   Transform* Find(std::string_view path) const;
@@ -33,8 +34,12 @@ class Transform : public Component {
   glm::vec3 localScale{1.f};
 
   glm::mat4 localToWorldMatrix() const;
-  glm::vec3 position() const;
-  void SetPosition(const glm::vec3& world);
+  // Inline for roots (a crowd's bots): the agents' walk reads and writes them every frame.
+  glm::vec3 position() const { return parent_ ? PositionUnderParent() : localPosition; }
+  void SetPosition(const glm::vec3& world) {
+    if (parent_) SetPositionUnderParent(world);
+    else localPosition = world;
+  }
   glm::quat rotation() const;
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -44,8 +49,13 @@ class Transform : public Component {
  protected:
   friend class GameObject;
   friend class Runtime;
+  glm::vec3 PositionUnderParent() const;
+  void SetPositionUnderParent(const glm::vec3& world);
+  static const std::vector<Transform*>& NoChildren();
+  std::vector<Transform*>& OwnChildren();
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // Made with the first child: most objects (a crowd's bots) have none.
+  std::unique_ptr<std::vector<Transform*>> children_;
 };
 
 /// An axis-aligned rectangle: lower-left corner (y grows upwards) and size.

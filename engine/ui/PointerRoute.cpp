@@ -100,6 +100,11 @@ void PointerRoute::SetBlocked(bool blocked) {
   if (blocked && s->side != Side::None && s->side != Side::Blocked) Up(Input::mousePosition());
 }
 
+bool PointerRoute::blocked() {
+  RouteState* s = State();
+  return s && s->blocked;
+}
+
 bool PointerRoute::held() {
   RouteState* s = State();
   return s && s->side != Side::None;

@@ -29,6 +29,7 @@ class PointerRoute {
 
   /// While blocked (a full-screen video is up) presses go nowhere; a press under way is released.
   static void SetBlocked(bool blocked);
+  static bool blocked();
   /// The pointer is down, on whichever side.
   static bool held();
 };

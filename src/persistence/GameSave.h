@@ -162,6 +162,8 @@ class GameSave {
 
   /// The entry under `key`; made with `value` as its starting value when there is none.
   UserPref& GetUserPref(const std::string& key, float value);
+  /// The entry under `key`, or none; never makes one.
+  const UserPref* FindUserPref(const std::string& key) { return prefDictionary.Find(key); }
   /// The entry for `id`; made with the initial values when there is none.
   ItemSave& GetItemSave(const std::string& id);
   AchievementSave& GetAchievementSave(const std::string& id);

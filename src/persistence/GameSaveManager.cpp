@@ -21,6 +21,7 @@ GameSave& GameSaveManager::Record() {
 
 PlayerLog& GameSaveManager::GetPlayerLog() { return Record().GetPlayerLog(); }
 UserPref& GameSaveManager::GetUserPref(const std::string& key, float value) { return Record().GetUserPref(key, value); }
+const UserPref* GameSaveManager::FindUserPref(const std::string& key) { return Record().FindUserPref(key); }
 ItemSave& GameSaveManager::GetItemSave(const std::string& id) { return Record().GetItemSave(id); }
 AchievementSave& GameSaveManager::GetAchievementSave(const std::string& id) { return Record().GetAchievementSave(id); }
 

@@ -28,6 +28,7 @@ class GameSaveManager : public engine::Component {
   // Requests handed to the record; none of them saves.
   PlayerLog& GetPlayerLog();
   UserPref& GetUserPref(const std::string& key, float value);
+  const UserPref* FindUserPref(const std::string& key);
   ItemSave& GetItemSave(const std::string& id);
   AchievementSave& GetAchievementSave(const std::string& id);
 

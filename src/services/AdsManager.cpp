@@ -1,5 +1,8 @@
 #include "services/AdsManager.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "core/KelvoManager.h"
 #include "core/KelvoUtils.h"
 #include "engine/base/Log.h"
@@ -148,11 +151,16 @@ void AdsManager::HideNativeAd(int index) {
 }
 
 int AdsManager::GetAdsByWeight(const std::vector<AdsIds>& list) {
-  int total = 0;
+  // Weights come from the remote configuration: summed in 64 bits so large ones cannot overflow.
+  int64_t total = 0;
   for (const AdsIds& ids : list)
     if (!ids.adsIds.empty()) total += ids.weight;
-  const int r = total > 0 ? engine::Random::Range(0, total) : 0;
-  int sum = 0;
+  int64_t r = 0;
+  if (total > std::numeric_limits<int>::max())
+    r = static_cast<int64_t>((static_cast<unsigned __int128>(engine::Random::NextUInt()) * static_cast<uint64_t>(total)) >> 32);
+  else if (total > 0)
+    r = engine::Random::Range(0, static_cast<int>(total));
+  int64_t sum = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].adsIds.empty()) continue;
     sum += list[i].weight;

@@ -162,8 +162,12 @@ bool ItemUnlockable::unlocked() const {
       return central && threshold <= static_cast<float>(central->progress());
     case Type::STARS:
       return central && threshold <= static_cast<float>(central->stars());
-    case Type::USER_PREF:
-      return saveManager->GetUserPref(key, 0).value > threshold;
+    case Type::USER_PREF: {
+      // A look, not a write: the key may be another part's (a level's result, where an entry
+      // at 0 would open the level).
+      const auto* pref = saveManager->FindUserPref(key);
+      return (pref ? pref->value : 0.f) > threshold;
+    }
     case Type::LOGINS:
       return threshold <= static_cast<float>(saveManager->GetPlayerLog().logTimes);
   }

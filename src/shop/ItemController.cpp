@@ -36,8 +36,10 @@ void ItemController::Setup(Item* item) {
   if (!item) return;
   if (auto* image = icon.get()) {
     image->sprite = item->sprite;
-    // Items share plain icons; the colour they give the cannon or bots tells them apart.
-    if (auto color = ItemTint::ColorOf(*item)) image->color = *color;
+    // An item without a picture of its own shows a plain icon: the colour it gives the cannon
+    // or bots tells such items apart. A picture is shown as drawn.
+    const bool plain = !item->sprite || !item->sprite->texture;
+    if (auto color = ItemTint::ColorOf(*item); color && plain) image->color = *color;
   }
   if (auto* label = nameLabel.get())
     if (auto* localization = Manager::KelvoManager::localizationManager())

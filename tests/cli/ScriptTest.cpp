@@ -76,6 +76,9 @@ TEST_F(ScriptTest, AClickOnAHiddenOrCoveredButtonFailsWithItsLine) {
        "KelvoManager/UICanvas/ConfirmReview/Content"},
       {"seconds 6\nclick Label\n", "steps.kvs:2: click Label: no visible, interactable button \"Label\""},
       {"seconds 6\nclick Nowhere\n", "steps.kvs:2: click Nowhere: no visible, interactable button \"Nowhere\"\n"},
+      {"seconds 6\nclick Shop\nseconds 1\nclick Tabs/ShopCategory 3\n",
+       "steps.kvs:4: click Tabs/ShopCategory 3: 2 visible, interactable button(s) match \"Tabs/ShopCategory\", not 3: "
+       "MenuCanvas/Shop/Content/Animating/Catalogue/Tabs/ShopCategory not interactable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -84,6 +87,21 @@ TEST_F(ScriptTest, AClickOnAHiddenOrCoveredButtonFailsWithItsLine) {
     EXPECT_NE(o.err.find(c.failure), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(R"({"button":)"), std::string::npos) << "the listing follows";
   }
+}
+
+// Buttons made from one template share a path; a number picks one of them.
+TEST_F(ScriptTest, ANumberPicksOneOfButtonsSharingAPath) {
+  const Output ok = Run(R"(seconds 6
+click Shop
+seconds 1
+click Tabs/ShopCategory 1
+seconds 0.5
+expect-text List/ShopItem Blue Bot
+click Tabs/ShopCategory 2
+seconds 0.5
+expect-text List/ShopItem Rapid Fire
+)");
+  EXPECT_EQ(ok.code, 0) << ok.err;
 }
 
 TEST_F(ScriptTest, AnEventThatNeverComesFailsAfterItsTime) {
@@ -95,7 +113,7 @@ TEST_F(ScriptTest, AnEventThatNeverComesFailsAfterItsTime) {
 }
 
 TEST_F(ScriptTest, AWrongLineStopsTheScriptBeforeItRuns) {
-  for (const char* script : {"frames 1\nwait 3\n", "frames x\n", "tap 10\n", "expect-event A within\n"}) {
+  for (const char* script : {"frames 1\nwait 3\n", "frames x\n", "tap 10\n", "expect-event A within\n", "click Play 0\n"}) {
     SCOPED_TRACE(script);
     const Output o = Run(script);
     EXPECT_EQ(o.code, 1);

@@ -88,6 +88,37 @@ TEST_F(UiTest, RectsOnTheScreen) {
   EXPECT_FALSE(ui::ScreenRect(GameObject::Create("loose", nullptr, true)->rectTransform())) << "not under a canvas";
 }
 
+// A layout made for one phone fits another: the canvas scales until its reference fits the screen.
+TEST_F(UiTest, AReferenceResolutionScalesTheCanvasToTheScreen) {
+  struct Case {
+    int width, height;
+    float scale;
+    glm::vec2 units;  // the canvas's size in units
+  };
+  const std::vector<Case> cases = {
+      {540, 960, 1, {540, 960}},
+      {1080, 1920, 2, {540, 960}},
+      {1080, 2400, 2, {540, 1200}},  // taller: as wide, the rest is more room
+      {1200, 1920, 2, {600, 960}},   // wider: as tall
+  };
+  canvas->referenceResolution = {540, 960};
+  GameObject* button = Panel("button", nullptr, {0, 0}, {100, 50});
+  for (const Case& c : cases) {
+    engine::Device::SetScreenSize(c.width, c.height);
+    auto r = ui::ScreenRect(button->rectTransform());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(canvas->scaleFactor, c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(canvasObject->rectTransform()->rect().size(), c.units) << c.width << "x" << c.height;
+    EXPECT_EQ(r->width, 100 * c.scale);
+    EXPECT_EQ(r->x + r->width / 2, c.width / 2.f) << "centred";
+  }
+  canvas->referenceResolution = {0, 0};
+  canvas->scaleFactor = 1.5f;
+  engine::Device::SetScreenSize(540, 960);
+  ui::ScreenRect(button->rectTransform());
+  EXPECT_EQ(canvas->scaleFactor, 1.5f) << "without a reference, the factor stays as set";
+}
+
 TEST_F(UiTest, SizeWithCurrentAnchors) {
   GameObject* go = Panel("bar", nullptr);
   auto* rt = go->rectTransform();

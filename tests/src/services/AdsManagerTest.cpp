@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <climits>
 #include <mutex>
 #include <thread>
 
@@ -43,6 +44,7 @@ TEST(AdsWeightTest, PicksInProportionAmongNetworksWithPlacements) {
       {"empty list first", {Ids(5, {}), Ids(1, {"b"}), Ids(1, {"c"})}, {0, 0.5, 0.5}},
       {"empty list between", {Ids(1, {"a"}), Ids(9, {}), Ids(1, {"c"})}, {0.5, 0, 0.5}},
       {"all zero", {Ids(0, {"a"}), Ids(0, {"b"})}, {0, 0}},
+      {"sum past int", {Ids(INT_MAX, {"a"}), Ids(INT_MAX, {"b"})}, {0.5, 0.5}},
       {"nothing", {}, {}},
   };
   const int draws = 40000;

@@ -259,6 +259,10 @@ TEST_F(ShopTest, UnlockableMeasuresUnlockAtEqualityButUserPrefOnlyAbove) {
     items[i]->save()->unlocked = !cases[i].unlocked;  // the saved flag is not consulted
     EXPECT_EQ(items[i]->unlocked(), cases[i].unlocked);
   }
+  // An unlock measured by a level's result leaves the level alone: no entry appears at 0.
+  items.back()->key = "level-0-2";
+  EXPECT_FALSE(items.back()->unlocked());
+  EXPECT_EQ(central().gameSaveManager()->FindUserPref("level-0-2"), nullptr);
 }
 
 TEST_F(ShopTest, UpgradableCostRisesWithTheLevel) {

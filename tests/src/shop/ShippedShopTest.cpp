@@ -47,6 +47,7 @@ TEST(ShippedShopTest, ActiveItemsColourTheCannonAndTheBots) {
       unlockable += dynamic_cast<ItemUnlockable*>(item.get()) != nullptr;
       upgradable += dynamic_cast<ItemUpgradable*>(item.get()) != nullptr;
       EXPECT_TRUE(ItemTint::ColorOf(*item)) << item->id;
+      EXPECT_TRUE(item->sprite && item->sprite->texture) << item->id << " has no picture of its own";
     }
   }
   EXPECT_GT(plain, 0);
