@@ -108,8 +108,9 @@ TEST(XmlCheck, TellsWellFormedFromBroken) {
 }
 
 TEST_F(LevelCheckTest, EveryShippedLevelIsWonByPlayAndLostByIdling) {
-  // Further seeds are the report test's; one each here keeps the sanitizer run short.
-  const Output r = Kelvora("check --levels --seeds 1", dir);
+  // Further seeds are the report test's; one each here keeps the sanitizer run short. In this
+  // process rather than in children, so that the leak check at exit covers the plays.
+  const Output r = Kelvora("check --levels --seeds 1 --jobs 1", dir);
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(Lines(r.out, "automatic won in"), 6) << r.out;
   EXPECT_EQ(Lines(r.out, "idle lost in"), 6) << r.out;
