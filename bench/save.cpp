@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include "LargeRecord.h"
 #include "Recorder.h"
 #include "engine/json/Json.h"
 #include "engine/platform/Crypto.h"
@@ -23,7 +24,7 @@ namespace {
 
 using namespace Kelvora::GameSave;
 namespace fs = std::filesystem;
-const std::string kDevice = "0f3c5e7a9b1d2f4a6c8e0a2b4d6f8a1c";
+const std::string& kDevice = kBenchDevice;
 
 struct Setup {
   fs::path dir;
@@ -35,10 +36,7 @@ struct Setup {
     engine::Paths::SetPersistentDataPath(dir);
     engine::Device::SetDeviceId(kDevice);
     record.SetPlayerId(kDevice);
-    for (int c = 0; c < 10; ++c)
-      for (int l = 0; l < 1000; ++l) record.GetUserPref("level-" + std::to_string(c) + "-" + std::to_string(l), 0.5f + l * 0.25f);
-    for (int i = 0; i < 1000; ++i) record.GetItemSave("item-" + std::to_string(i)).level = i % 7;
-    for (int i = 0; i < 100; ++i) record.GetAchievementSave("achievement-" + std::to_string(i)).progress = i;
+    FillLargeRecord(record);
     json = engine::ToJson(record);
   }
   ~Setup() {

@@ -1,6 +1,7 @@
 #include "app/walk/ProductWalk.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,11 @@
 #include "core/KelvoManager.h"
 #include "engine/base/Time.h"
 #include "gameplay/crowd/CannonController.h"
+#include "localization/LocalizationManager.h"
+#include "shop/CategoryController.h"
 #include "shop/Item.h"
+#include "shop/ItemCategory.h"
+#include "shop/ItemController.h"
 #include "shop/ShopManager.h"
 #include "ui/TweeningCanvas.h"
 
@@ -26,12 +31,14 @@ using Miss = WalkStep::Miss;
 // Seconds a button is in view before it is pressed.
 constexpr float kReaction = 0.25f;
 
+using Which = std::function<bool(const engine::GameObject&)>;
+
 WalkStep Click(std::string target, float timeout = 5.f) { return {Kind::Click, std::move(target), timeout, Miss::Stop, {}}; }
-// One of several alike buttons (a list's cells), told apart by the text they show.
-WalkStep ClickShowing(std::string target, std::string text, float timeout = 5.f) {
-  return {Kind::Click, std::move(target), timeout, Miss::Stop, std::move(text)};
+// One of several alike buttons (a list's cells), or a button once it shows what it should.
+WalkStep ClickOn(std::string target, Which which, float timeout = 5.f) {
+  return {Kind::Click, std::move(target), timeout, Miss::Stop, std::move(which)};
 }
-WalkStep Shows(std::string target, std::string text) { return {Kind::Shows, std::move(target), 2.f, Miss::Stop, std::move(text)}; }
+WalkStep Shows(std::string target, Which which = {}) { return {Kind::Shows, std::move(target), 2.f, Miss::Stop, std::move(which)}; }
 // A press on an offer that is not always made.
 WalkStep ClickIfOffered(std::string target, float timeout) {
   return {Kind::Click, std::move(target), timeout, Miss::Allowed, {}};
@@ -40,6 +47,41 @@ WalkStep Win() { return {Kind::Win, {}, 90.f, Miss::Stop, {}}; }
 WalkStep Lose() { return {Kind::Lose, {}, 90.f, Miss::Stop, {}}; }
 WalkStep Event(std::string name, float timeout = 5.f) { return {Kind::Event, std::move(name), timeout, Miss::Stop, {}}; }
 WalkStep Pause(float seconds) { return {Kind::Pause, {}, seconds, Miss::Allowed, {}}; }
+
+// The shop's cell of this item.
+Which ForItem(std::string id) {
+  return [id = std::move(id)](const engine::GameObject& go) {
+    const auto* cell = go.GetComponent<Kelvora::Shop::ItemController>();
+    return cell && cell->item() && cell->item()->id == id;
+  };
+}
+// The shop's tab of this category.
+Which ForCategory(std::string name) {
+  return [name = std::move(name)](const engine::GameObject& go) {
+    const auto* tab = go.GetComponent<Kelvora::Shop::CategoryController>();
+    return tab && tab->category() && tab->category()->name == name;
+  };
+}
+// Showing the text of this localization key, in the language in use.
+Which Saying(std::string key) {
+  return [key = std::move(key)](const engine::GameObject& go) {
+    auto* localization = Kelvora::Manager::KelvoManager::localizationManager();
+    return localization && script::ScriptDriver::ShownText(&go) == localization->GetLocalizedValue(key);
+  };
+}
+// Any button; what it shows is kept in `shown` (for a later step to compare with).
+Which Noting(std::shared_ptr<std::string> shown) {
+  return [shown = std::move(shown)](const engine::GameObject& go) {
+    *shown = script::ScriptDriver::ShownText(&go);
+    return true;
+  };
+}
+// Showing what was kept in `shown` (or, not `same`, something else).
+Which Showing(std::shared_ptr<const std::string> shown, bool same = true) {
+  return [shown = std::move(shown), same](const engine::GameObject& go) {
+    return (script::ScriptDriver::ShownText(&go) == *shown) == same;
+  };
+}
 
 std::string KindName(Kind k) {
   switch (k) {
@@ -70,12 +112,14 @@ uint64_t CannonId() {
 
 std::vector<WalkStep> ProductWalk::Steps() {
   const std::string menu = "MenuCanvas/Main/Content/Animating/";
-  const std::string win = "GameCanvas/Win/Content/Animating/";
-  const std::string lose = "GameCanvas/Lose/Content/Animating/";
+  const std::string game = "GameCanvas/";
+  const std::string win = game + "Win/Content/Animating/";
+  const std::string lose = game + "Lose/Content/Animating/";
   const std::string modal = "KelvoManager/UICanvas/";
   const std::string shop = "MenuCanvas/Shop/Content/Animating/Catalogue/";
   const std::string preview = "MenuCanvas/Shop/Content/Animating/Preview/";
   const std::string settings = "MenuCanvas/Setting/Content/Animating/";
+  const auto language = std::make_shared<std::string>();
   return {
       // Loading takes its 5 s, then the menu, the category and the level lists.
       Click(menu + "Play", 10.f),
@@ -115,29 +159,46 @@ std::vector<WalkStep> ProductWalk::Steps() {
       Event("CurrencyUpdated", 8.f),
       Click(shop + "WatchVideo"),
       Event("CurrencyUpdated", 8.f),
-      ClickShowing(shop + "List/ShopItem", "Steel Bot"),
-      ClickShowing(preview + "Action", "Unlock"),
+      ClickOn(shop + "List/ShopItem", ForItem("ITEM_BOT_ROBOT")),
+      ClickOn(preview + "Action", Saying("UNLOCK")),
       Event("CurrencyUpdated"),  // paid
-      ClickShowing(shop + "Tabs/ShopCategory", "Power-ups"),
-      ClickShowing(shop + "List/ShopItem", "Coin Bonus Lv. 1"),
-      ClickShowing(preview + "Action", "Upgrade"),
+      ClickOn(shop + "Tabs/ShopCategory", ForCategory("ITEM_CATEGORY_POWER")),
+      ClickOn(shop + "List/ShopItem", ForItem("ITEM_POWER_COINS")),
+      ClickOn(preview + "Action", Saying("UPGRADE")),
       Event("CurrencyUpdated"),
-      ClickShowing(shop + "Tabs/ShopCategory", "Bots"),
-      ClickShowing(shop + "List/ShopItem", "Ninja Bot"),
-      ClickShowing(preview + "Action", "Use"),
+      ClickOn(shop + "Tabs/ShopCategory", ForCategory("ITEM_CATEGORY_BOT")),
+      ClickOn(shop + "List/ShopItem", ForItem("ITEM_BOT_NINJA")),
+      ClickOn(preview + "Action", Saying("ACTIVATE")),
       Pause(0.5f),
       Click("MenuCanvas/Shop/Content/Animating/Close"),
-      // The settings: the language switched and back.
+      // The settings: the language switched and back (the button names the language in use).
       Click(menu + "Setting"),
-      ClickShowing(settings + "Language", "English"),
-      ClickShowing(settings + "Language", "中文"),  // shown once the switch has taken
-      Shows(settings + "Language", "English"),
+      ClickOn(settings + "Language", Noting(language)),
+      ClickOn(settings + "Language", Showing(language, false)),  // once the switch has taken
+      Shows(settings + "Language", Showing(language)),
       Click(settings + "Back"),
       // The promotion view, opened from its icon and closed.
       Click(menu + "Promotion/IconRoot/Icon"),
       Click(modal + "SpreadView/Content/Animating/Interface/Close"),
+      // The second category from the menu, each level won. Level2-1 has two castles: the first
+      // to fall already wins and shows Win, the cannon fires on at the second.
+      Click(menu + "Play"),
+      Click("CategoryButton2"),
+      Click("LevelButton1"),
+      Win(),
+      Click(win + "WithAward/ClaimNormal"),
+      Event("ForwardLevel"),
+      Win(),
+      Click(win + "WithoutAward/Next"),
+      Event("ForwardLevel"),
+      Win(),
+      // The category never ends (its levels come round again): the next one is left for the menu.
+      Click(win + "WithoutAward/Next"),
+      Event("ForwardLevel"),
+      Click(game + "InGame/Content/Animating/TopBar/Pause"),
+      Click(game + "Pause/Content/Animating/Menu"),
       // Back on the menu: the walk is over.
-      Shows(menu + "Play", "Play"),
+      Shows(menu + "Play"),
   };
 }
 
@@ -197,8 +258,8 @@ bool ProductWalk::Act(const WalkStep& s, float dt) {
       std::string why;
       if (engine::ui::PointerRoute::blocked()) return false;
       auto buttons = script::ScriptDriver::Clickable(s.target, why);
-      if (!s.text.empty())
-        std::erase_if(buttons, [&](auto* b) { return script::ScriptDriver::ShownText(b->gameObject()) != s.text; });
+      if (s.which)
+        std::erase_if(buttons, [&](auto* b) { return !s.which(*b->gameObject()); });
       if (buttons.size() != 1) {
         ready_ = 0;
         return false;
@@ -212,10 +273,8 @@ bool ProductWalk::Act(const WalkStep& s, float dt) {
       return true;
     }
     case Kind::Win:
-      player_.Steer(dt);
-      if (!seen("LevelComplete")) return false;
-      // Let go of the cannon before anything else is pressed.
-      return !player_.Steer(0);
+      // Play on until the cannon stops (every castle down) and let go before anything is pressed.
+      return !player_.Steer(dt) && seen("LevelComplete");
     case Kind::Lose: return seen("LevelFail");
     case Kind::Event: return seen(s.target);
     case Kind::Pause: return elapsed_ >= s.timeout;

@@ -1,7 +1,7 @@
 #pragma once
 // The whole product played the way a player would, from the first scene: the menu, the lists,
-// levels won and one lost on purpose, the end screens, the rewards, the shop, the settings, the
-// promotion view and back to the menu. It is a table of steps ("wait until X can be pressed,
+// every shipped level in order (one lost on purpose first), the end screens, the rewards, the shop,
+// the settings, the promotion view and back to the menu, in whatever language the device has. It is a table of steps ("wait until X can be pressed,
 // press it"; "play until the level is won"; ...), each with its own time limit; a step that runs
 // out logs an error and ends the walk or moves on (or, for what may rightly not come, just moves on). Every press goes through
 // engine::ui::PointerRoute, as a finger's does.
@@ -12,6 +12,7 @@
 // AfterFrame() after it; every framework event to OnEvent (frontend::EventPrinter::onEvent);
 // until done().
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,12 +20,16 @@
 #include "app/frontend/AutoPlayer.h"
 #include "engine/base/Log.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace kelvora::app::walk {
 
 struct WalkStep {
   enum class Kind {
     Click,  // press `target` once it can be pressed (and the pointer is not held by a video)
-    Shows,  // wait until the button `target` can be pressed and shows `text`
+    Shows,  // wait until the button `target` (the one `which` accepts) can be pressed
     Win,    // steer the cannon until the level is won
     Lose,   // keep still until the level is lost
     Event,  // wait for the framework event `target`
@@ -41,8 +46,9 @@ struct WalkStep {
     Allowed,  // not an error: what it waits for may rightly not come (an offer made once)
   };
   Miss miss = Miss::Stop;
-  /// Click, Shows: of the buttons matching `target`, the one showing this text (empty: the only one).
-  std::string text;
+  /// Click, Shows: of the buttons matching `target`, the one this accepts (none: the only one). Never
+  /// a text in one language: the walk runs in any.
+  std::function<bool(const engine::GameObject&)> which;
 };
 
 class ProductWalk {

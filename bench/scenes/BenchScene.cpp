@@ -6,6 +6,7 @@
 #include "engine/content/Template.h"
 #include "engine/render/Shape.h"
 #include "engine/scene/GameObject.h"
+#include "screens/GameCanvasController.h"
 
 namespace kelvora::app::render {
 
@@ -34,7 +35,7 @@ GameObject* BuildInGameCanvas() {
   GameObject* canvas = nullptr;
   // Only the canvas: the level host and the sound manager would start a level of their own.
   for (GameObject* root : scene->InstantiateRoots()) {
-    if (root->name() == "InGameCanvas") canvas = root;
+    if (!canvas && root->GetComponent<Kelvora::UI::GameCanvasController>()) canvas = root;
     else root->SetActive(false);
   }
   return canvas;

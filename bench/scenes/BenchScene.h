@@ -11,8 +11,9 @@ namespace kelvora::app::render {
 /// with `bots` blue and red bots spread over the lanes. Needs a current runtime.
 engine::GameObject* BuildCrowdField(int bots, unsigned seed = 7);
 
-/// The game scene's in-game canvas (scenes/Game.json under the content root) without the rest of
-/// that scene; null when the scene does not load or has none.
+/// The game scene's in-game canvas (the root of scenes/Game.json under the content root that holds
+/// the game canvas controller) without the rest of that scene; null when the scene does not load
+/// or has none.
 engine::GameObject* BuildInGameCanvas();
 
 }  // namespace kelvora::app::render

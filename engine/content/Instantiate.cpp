@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/base/FrameCost.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentContext.h"
 #include "engine/content/Template.h"
@@ -166,6 +167,7 @@ void ApplyFields(const Copy& copy, std::vector<Root>* roots) {
 
 /// Builds, fills, places and wakes a copy; returns its roots.
 std::vector<GameObject*> Make(const Template& t, Transform* parent, const glm::vec3* position) {
+  CostScope cost(Cost::Instantiate);
   if (!Runtime::Current()) {
     Log::Error("cannot instantiate \"" + t.file() + "\": no runtime is running");
     return {};

@@ -1,5 +1,6 @@
 #include "engine/json/Json.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace engine {
@@ -125,6 +126,146 @@ class TreeBuilder {
   std::vector<std::pair<std::string, Json>> members_;
   std::string key_;
 };
+
+// A quick reader for the common case: ASCII text without \u escapes, numbers that fit. It feeds
+// the same builder as the library's parser and gives up (false) on anything else, valid or not,
+// so that the library reads that text again: its tree and its error messages stay the only ones.
+class QuickReader {
+ public:
+  QuickReader(std::string_view text, TreeBuilder& out) : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+  bool Read() {
+    Skip();
+    if (!Value()) return false;
+    Skip();
+    return p_ == end_;
+  }
+
+ private:
+  void Skip() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+    p_ += word.size();
+    return true;
+  }
+  bool Value() {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return Container(true);
+      case '[': return Container(false);
+      case '"': return String(text_) && out_.string(text_);
+      case 't': return Literal("true") && out_.boolean(true);
+      case 'f': return Literal("false") && out_.boolean(false);
+      case 'n': return Literal("null") && out_.null();
+      default: return Number();
+    }
+  }
+  // An object or an array, its opening bracket under the cursor.
+  bool Container(bool object) {
+    const char close = object ? '}' : ']';
+    ++p_;
+    if (object) out_.start_object(static_cast<std::size_t>(-1));
+    else out_.start_array(static_cast<std::size_t>(-1));
+    Skip();
+    for (bool first = true;; first = false) {
+      if (first && p_ < end_ && *p_ == close) break;
+      Skip();
+      if (object) {
+        if (p_ == end_ || *p_ != '"' || !String(key_)) return false;
+        out_.key(key_);
+        Skip();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        Skip();
+      }
+      if (!Value()) return false;
+      Skip();
+      if (p_ == end_) return false;
+      if (*p_ == close) break;
+      if (*p_++ != ',') return false;
+    }
+    ++p_;
+    return object ? out_.end_object() : out_.end_array();
+  }
+  bool String(std::string& out) {
+    out.clear();
+    ++p_;
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p_;
+      }
+      out.append(run, static_cast<size_t>(p_ - run));
+      if (p_ == end_) return false;
+      if (*p_ == '"') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != '\\' || p_ + 1 == end_) return false;  // a control character or UTF-8: the library's
+      switch (p_[1]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;  // \u and anything else
+      }
+      p_ += 2;
+    }
+  }
+  bool Digits() {
+    const char* start = p_;
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ > start;
+  }
+  // The JSON grammar exactly; an integer that does not fit, or a double out of range, is the
+  // library's to read.
+  bool Number() {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_) return false;
+    if (*p_ == '0') ++p_;
+    else if (!Digits()) return false;
+    bool integer = true;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      if (!Digits()) return false;
+      integer = false;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!Digits()) return false;
+      integer = false;
+    }
+    if (integer && negative) {
+      Json::number_integer_t v = 0;
+      auto r = std::from_chars(start, p_, v);
+      return r.ec == std::errc() && r.ptr == p_ && out_.number_integer(v);
+    }
+    if (integer) {
+      Json::number_unsigned_t v = 0;
+      auto r = std::from_chars(start, p_, v);
+      return r.ec == std::errc() && r.ptr == p_ && out_.number_unsigned(v);
+    }
+    Json::number_float_t v = 0;
+    auto r = std::from_chars(start, p_, v);
+    return r.ec == std::errc() && r.ptr == p_ && out_.number_float(v, text_);
+  }
+
+  const char* p_;
+  const char* end_;
+  TreeBuilder& out_;
+  std::string text_, key_;
+};
 }  // namespace
 
 Json ParseJson(std::string_view text, std::string_view source) {
@@ -133,6 +274,11 @@ Json ParseJson(std::string_view text, std::string_view source) {
                                 std::to_string(JsonLimits::maxBytes));
   CheckDepth(text, source);
   Json root;
+  {
+    TreeBuilder quick(root);
+    if (QuickReader(text, quick).Read()) return root;
+  }
+  root = Json();
   TreeBuilder builder(root);
   try {
     Json::sax_parse(text.begin(), text.end(), &builder);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <cstdio>
 
+#include "engine/base/FrameCost.h"
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
 #include "engine/platform/Files.h"
@@ -105,6 +106,7 @@ void PrefsStore::Load() {
 
 void PrefsStore::Save() {
   if (!dirty_) return;
+  CostScope cost(Cost::Save);
   Json doc = Json::object();
   for (auto& [key, entry] : unread_) doc[key] = entry;
   for (auto& [key, value] : values_) {

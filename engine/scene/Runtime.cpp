@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/FrameCost.h"
 #include "engine/base/Growth.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -454,6 +455,7 @@ void Runtime::CompactObjects() {
 
 void Runtime::ApplySceneLoad() {
   for (int guard = 0; guard < 4 && scenes_.pending_ >= 0; ++guard) {
+    CostScope cost(Cost::SceneLoad);
     const int index = scenes_.pending_;
     scenes_.pending_ = -1;
     for (GameObject* go : objectList_)

@@ -22,11 +22,12 @@ KV_DESCRIBE(AudioController, "Kelvora.Audio.AudioController", engine::Component)
 void AudioController::OnEnable() {
   if (musicSlider) Subscribe(musicSlider->valueChanged, &AudioController::OnMusicChanged, musicSlider.get());
   if (sfxSlider) Subscribe(sfxSlider->valueChanged, &AudioController::OnSFXChanged, sfxSlider.get());
+  // Showing the levels is no change of them: nothing to set again, and no preferences written
+  // (with their flush to disk) each time the screen opens.
   if (AudioManager* manager = AudioManager::instance()) {
-    if (musicSlider) musicSlider->SetValue(manager->musicValue);
-    if (sfxSlider) sfxSlider->SetValue(manager->sfxValue);
+    if (musicSlider) musicSlider->SetValueWithoutNotify(manager->musicValue);
+    if (sfxSlider) sfxSlider->SetValueWithoutNotify(manager->sfxValue);
   }
-  // A slider already at the level sends no change; the icons must still match it.
   RefreshMusicIcon();
   RefreshSFXIcon();
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/base/FrameCost.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Device.h"
 #include "persistence/EncryptedJsonSaver.h"
@@ -27,7 +28,10 @@ AchievementSave& GameSaveManager::GetAchievementSave(const std::string& id) { re
 
 void GameSaveManager::SaveData() {
   if (!dataSaver) throw std::logic_error("GameSaveManager has no saver yet: its object has never been active");
-  dataSaver->Save(Record());
+  {
+    engine::CostScope cost(engine::Cost::Save);
+    dataSaver->Save(Record());
+  }
   if (!OnDataSaved.empty()) OnDataSaved.Invoke();
 }
 
@@ -60,6 +64,7 @@ void GameSaveManager::OnCreate() {
   gameSave = std::make_unique<GameSave>();
   dataSaver = std::make_unique<EncryptedJsonSaver>();
   try {
+    engine::CostScope cost(engine::Cost::Save);
     dataSaver->Load(*gameSave);
   } catch (const std::exception& e) {
     // Play goes on from a fresh record; the unreadable file is kept for recovery, since the next

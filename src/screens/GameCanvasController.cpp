@@ -10,6 +10,7 @@
 #include "services/StoreManager.h"
 #include "ui/LevelLabel.h"
 #include "widgets/GameAwardPanel.h"
+#include "widgets/UITools.h"
 
 namespace Kelvora::UI {
 
@@ -75,8 +76,10 @@ void Show(const engine::Ref<engine::GameObject>& object, bool active) {
 
 void GameCanvasController::OnCreate() {
   tweeningCanvasController = GetComponent<TweeningCanvasController>();
-  if (KelvoManager* manager = KelvoManager::instance())
+  if (KelvoManager* manager = KelvoManager::instance()) {
     currencyCollected.assign(manager->currencies().size(), 0);
+    currencyCredited_.assign(manager->currencies().size(), 0);
+  }
 }
 
 void GameCanvasController::OnStart() {
@@ -107,11 +110,15 @@ void GameCanvasController::OnLevelComplete() {
     Show(winningButtonWithoutAward, !itemCollected);
     if (itemCollected) {
       const auto& currencies = manager->currencies();
+      currencyCredited_.resize(currencyCollected.size(), 0);
+      if (winningAwardRoot) Utils::UITools::RemoveChildrenByType<GameAwardPanel>(winningAwardRoot.get());
       int lines = 0;
       for (size_t i = 0; i < currencyCollected.size(); ++i) {
         const int amount = currencyCollected[i];
         if (amount <= 0) continue;
-        manager->UpdateCurrency(amount, static_cast<int>(i));
+        // Only what was collected since the last win is credited; the panel shows the whole level's.
+        if (amount > currencyCredited_[i]) manager->UpdateCurrency(amount - currencyCredited_[i], static_cast<int>(i));
+        currencyCredited_[i] = amount;
         if (!gameAwardPanelPrefab) continue;
         engine::GameObject* copy = gameAwardPanelPrefab->Instantiate(winningAwardRoot.get());
         if (!copy) continue;

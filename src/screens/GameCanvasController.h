@@ -77,6 +77,8 @@ class GameCanvasController : public engine::Component {
 
   engine::Ref<TweeningCanvasController> tweeningCanvasController;
   std::vector<int> currencyCollected;
+  // What a win has credited already: a level with two castles raises its win at each fall.
+  std::vector<int> currencyCredited_;
   bool itemCollected = false;
 };
 

@@ -1,6 +1,7 @@
 #include "shop/ShopManager.h"
 
 #include "core/KelvoManager.h"
+#include "persistence/GameSaveManager.h"
 #include "shop/Item.h"
 
 namespace Kelvora::Shop {
@@ -42,6 +43,7 @@ Item* ShopManager::FindFirstLockedItem() const {
 
 void ShopManager::OnStart() {
   groupDictionary.clear();
+  bool changed = false;
   for (const auto& category : shopItems()) {
     std::vector<Item*> list;
     Item* defaultItem = nullptr;
@@ -55,9 +57,14 @@ void ShopManager::OnStart() {
       if (item->defaultItem) defaultItem = item.get();
       anyActive = anyActive || item->active();
     }
-    if (!anyActive && defaultItem) defaultItem->SetActive(true, true);
+    if (!anyActive && defaultItem) {
+      defaultItem->SetActive(true, false);
+      changed = true;
+    }
     groupDictionary.emplace(category.name, std::move(list));
   }
+  // One save for every category's default, not one each: a large save takes milliseconds.
+  if (auto* manager = Manager::KelvoManager::gameSaveManager(); changed && manager) manager->SaveDataOrKeep();
 }
 
 }  // namespace Kelvora::Shop

@@ -1,5 +1,6 @@
 #include "ui/ScreenHost.h"
 
+#include "engine/base/FrameCost.h"
 #include "engine/base/Log.h"
 
 namespace Kelvora::UI {
@@ -12,6 +13,7 @@ bool* ScreenHost::FlagOf(std::string_view key) {
 
 engine::GameObject* ScreenHost::Copy(const std::shared_ptr<engine::Template>& screen, bool* flag) {
   if (flag && *flag) return nullptr;
+  engine::CostScope cost(engine::Cost::ScreenOpen);
   if (flag) *flag = true;
   if (!screen) {
     engine::Log::Error("ScreenHost: no screen template is set for this kind of screen");

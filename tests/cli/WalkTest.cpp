@@ -1,6 +1,7 @@
-// The whole product walked by the automatic player through the executable: menus, levels won and
-// lost, the end screens, the rewards, the shop, the settings and the promotion view, by presses
-// alone; and the same lines again for one seed when the walk runs in-process.
+// The whole product walked by the automatic player through the executable: menus, every level won
+// (one lost first), the end screens, the rewards, the shop, the settings and the promotion view, by
+// presses alone; the same lines again for one seed when the walk runs in-process; and the same
+// walk in Chinese.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,14 +51,15 @@ class WalkTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(base); }
 
-  Output Walk() {
-    return Kelvora("run --headless --autoplay --seed 11 --device-id walk-test --data-dir " + (base / "a").string(), base);
+  Output Walk(const std::string& data, const std::string& more = {}) {
+    return Kelvora("run --headless --autoplay --seed 11 --device-id walk-test --data-dir " + (base / data).string() + more,
+                   base);
   }
   fs::path base;
 };
 
 TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) {
-  const Output first = Walk();
+  const Output first = Walk("a");
   ASSERT_EQ(first.code, 0) << first.err;
   const std::vector<std::string> lines = Lines(first.out);
   ASSERT_FALSE(lines.empty());
@@ -77,6 +79,10 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) 
                                          "event LevelComplete", "event DailyRewardClaimed", "event ForwardLevel",
                                          "event LevelComplete",  // the last of the category, then the spin
                                          "call showRewardedVideoAd",  // the shop's free coins
+                                         "event CategorySelected", "event LevelSelected",  // the second category
+                                         "event LevelComplete", "event ForwardLevel", "event LevelComplete",
+                                         "event ForwardLevel", "event LevelComplete", "event ForwardLevel",
+                                         "event LevelPaused",  // left for the menu
                                      }),
             "");
   EXPECT_EQ(std::count(happened.begin(), happened.end(), "event LevelFail"), 1);
@@ -89,7 +95,7 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) 
   for (const auto& [key, value] : s.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"frames", "levelsCompleted", "levelsFailed", "balances", "itemsUnlocked",
                                             "screens", "errors"}));
-  EXPECT_EQ(s["levelsCompleted"], 3);
+  EXPECT_EQ(s["levelsCompleted"], 6);  // levels, not castles
   EXPECT_EQ(s["levelsFailed"], 1);
   EXPECT_EQ(s["errors"], 0) << first.err;
   EXPECT_EQ(s["balances"].size(), 2u);
@@ -100,11 +106,12 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) 
   const auto screens = s["screens"].get<std::vector<std::string>>();
   EXPECT_EQ(MissingInOrder(screens, {"Main", "Category", "List", "InGame", "Win", "Lose", "Win", "DailyReward",
                                      "RewardScreen", "Win", "ConfirmSpinWheel", "SpinWheel", "RewardScreen", "Main",
-                                     "Shop", "Setting", "SpreadView"}),
+                                     "Shop", "Setting", "SpreadView", "Category", "List", "InGame", "Win", "InGame",
+                                     "Win", "InGame", "Win", "InGame", "Pause", "Main"}),
             "")
       << lines.back();
-  // It stopped by itself, long before the run's bound of ten minutes.
-  EXPECT_LT(s["frames"].get<int>(), 60 * 60 * 5);
+  // It stopped by itself, well before the run's bound of ten minutes.
+  EXPECT_LT(s["frames"].get<int>(), 60 * 60 * 7);
 
   // Once more, in this process as a benchmark links it: the same lines.
   kelvora::app::walk::WalkRunOptions options;
@@ -122,6 +129,20 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) 
   EXPECT_EQ(frames, result.frames);
   EXPECT_EQ(result.summary, lines.back());
   EXPECT_EQ(again.str(), first.out);
+}
+
+// The walk finds its buttons by object names and item ids, so a player in Chinese gets as far.
+TEST_F(WalkTest, WalksTheSameInChinese) {
+  const Output run = Walk("zh", " --language zh-CN");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  const auto s = nlohmann::json::parse(lines.back())["summary"];
+  EXPECT_EQ(s["errors"], 0) << run.err;
+  EXPECT_EQ(s["levelsCompleted"], 6);
+  EXPECT_EQ(s["screens"].back(), "Main");
+  // It was Chinese: the promotion view reported its game by the Chinese name.
+  EXPECT_NE(run.out.find("方块堆叠"), std::string::npos);
 }
 
 }  // namespace

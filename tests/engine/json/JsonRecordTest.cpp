@@ -303,6 +303,9 @@ TEST(Json, ParseGivesTheLibrarysTree) {
       R"({"o":{"x":1},"o":{"y":2},"p":[{"q":1,"q":[2]}]})",
       R"([{"key":"level-0-0","value":0.5},{"key":"level-0-1","value":0.75}])",
       " \t\n{ \"sp\" : [ 1 , 2 ] } ",
+      // Numbers and texts at the edges of the quick reader, and past them (the library reads those).
+      "[0,-0,-0.0,1E+2,2.5e-3,0.1,-9223372036854775808,-9223372036854775809,18446744073709551616]",
+      R"(["\"\\\/\b\f\r\t", "", "a\u0041", "中文"])",
   };
   for (const char* t : texts) {
     const Json expected = Json::parse(t);
@@ -310,7 +313,8 @@ TEST(Json, ParseGivesTheLibrarysTree) {
     EXPECT_EQ(got, expected) << t;
     EXPECT_EQ(got.dump(), expected.dump()) << t;  // key order too
   }
-  for (const char* bad : {"{", "[1,]", "{\"a\" 1}", "{\"a\":1}x", "1e999", "\"\\ud800\"", "[1 2]", "{1:2}"}) {
+  for (const char* bad : {"{", "[1,]", "{\"a\" 1}", "{\"a\":1}x", "1e999", "\"\\ud800\"", "[1 2]", "{1:2}", "01", "-", "[2.]", "[1.e5]",
+                          "tru", "\"\\x\"", "\"a\x01b\"", "{\"a\":1,}", ""}) {
     std::string library;
     try {
       const Json unused = Json::parse(bad);

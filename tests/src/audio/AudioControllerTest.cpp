@@ -76,6 +76,8 @@ TEST_F(AudioControllerTest, EnablingShowsTheCurrentLevels) {
   EXPECT_EQ(sfx->value(), -80.f);
   EXPECT_EQ(musicIcon->sprite, musicOn);
   EXPECT_EQ(sfxIcon->sprite, sfxOff);
+  // Showing the levels is no change: the preferences are not written (a flush to disk a screen open).
+  EXPECT_EQ(Stored("MUSIC"), 1.f);
 }
 
 TEST_F(AudioControllerTest, TogglingOffStoresTheMinimumAndOnStoresTheDefault) {

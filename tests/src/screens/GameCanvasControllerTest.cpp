@@ -207,6 +207,20 @@ TEST_F(GameCanvasTest, CollectedCoinsAreCreditedShownAndTheExtraAwardTriplesThem
   EXPECT_EQ(forwards, 1);  // straight on: no daily reward or spin-wheel step
 }
 
+// Two castles: each fall raises the win; the coins of the level are credited once.
+TEST_F(GameCanvasTest, ASecondWinOfTheSameLevelCreditsOnlyWhatWasCollectedSince) {
+  for (int i = 0; i < 4; ++i) GameEvent::CurrencyCollected.Invoke(1, 0);
+  Win();
+  GameEvent::CurrencyCollected.Invoke(2, 0);
+  Win();
+  EXPECT_EQ(manager()->GetCurrency(0), 6);
+  ASSERT_EQ(Panels(), 1);
+  EXPECT_EQ(GameObject::FindObjectOfType<GameAwardPanel>()->GetComponentInChildren<engine::ui::Text>()->text, "+6");
+  Win();
+  EXPECT_EQ(manager()->GetCurrency(0), 6);
+  EXPECT_EQ(Panels(), 1);
+}
+
 TEST_F(GameCanvasTest, WithoutAVideoTheExtraClaimIsHiddenAndTheNormalOneRemains) {
   videoReady = false;
   GameEvent::CurrencyCollected.Invoke(10, 0);
