@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/SharedName.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -20,6 +21,9 @@ class GameObject final : public Object {
   /// RectTransform (UI) instead of a plain Transform.
   static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr, bool rect = false);
   ~GameObject() override;
+
+  const std::string& name() const { return name_.str(); }
+  void SetName(std::string_view name) { name_ = SharedName(name); }
 
   Transform* transform() const { return transform_; }
   RectTransform* rectTransform() const;
@@ -140,6 +144,7 @@ class GameObject final : public Object {
   int sceneId_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  SharedName name_;
   SharedName tag_{"Untagged"};
   size_t slot_ = 0;  // index in the runtime's object list
 };
