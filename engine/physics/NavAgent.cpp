@@ -43,7 +43,6 @@ glm::vec3 NavSurface::Clamp(const glm::vec3& p) const {
 
 void NavAgent::OnEnable() {
   world_ = PhysicsWorld::Current();
-  transform_ = transform();
   if (world_) world_->Register(this);
 }
 
@@ -60,54 +59,67 @@ const NavSurface* NavAgent::SurfaceUnder(const glm::vec3& p) const {
 
 bool NavAgent::SetDestination(const glm::vec3& target) {
   const NavSurface* s = SurfaceUnder(transform()->position());
-  destination_ = s ? s->Clamp(target) : target;
-  hasPath_ = true;
+  state().destination = s ? s->Clamp(target) : target;
+  SetHasPath(true);
   return true;
 }
 
 void NavAgent::ResetPath() {
-  hasPath_ = false;
-  velocity_ = glm::vec3(0.f);
+  SetHasPath(false);
+  state().velocity = glm::vec3(0.f);
 }
 
 void NavAgent::Warp(const glm::vec3& position) { transform()->SetPosition(position); }
 
 float NavAgent::remainingDistance() const {
-  if (!hasPath_) return 0.f;
+  if (!hasPath()) return 0.f;
   const glm::vec3 p = transform()->position();
-  return std::hypot(destination_.x - p.x, destination_.z - p.z);
+  return std::hypot(destination().x - p.x, destination().z - p.z);
 }
 
-void NavAgent::OnUpdate() {
-  // Agents and their transforms lie all over the heap: fetch the ones a few turns ahead (what the
-  // pass reads of an agent, and the transform's position and parent).
-  if (world_ && slot_ >= 0) {
-    const auto& agents = world_->agents();
-    if (const size_t ahead = static_cast<size_t>(slot_) + 16; ahead < agents.size()) {
-      const char* a = reinterpret_cast<const char*>(agents[ahead].agent);
-      __builtin_prefetch(a);
-      __builtin_prefetch(a + 64);
-      __builtin_prefetch(a + 128);
-      __builtin_prefetch(a + sizeof(NavAgent) - 1);
-      const char* t = reinterpret_cast<const char*>(agents[ahead].transform);
-      __builtin_prefetch(t + sizeof(Component));
-      __builtin_prefetch(t + sizeof(Component) + 47);
-    }
-  }
-  velocity_ = glm::vec3(0.f);
-  if (!hasPath_ || isStopped || Time::deltaTime <= 0.f) return;
-  Transform* t = transform_;
+void NavAgent::Walk(PhysicsWorld::AgentSlot& slot, float dt, bool surfaces) const {
+  AgentState& st = slot.state;
+  Transform* t = slot.transform;
+  st.velocity = glm::vec3(0.f);
+  if (!slot.hasPath || isStopped || dt <= 0.f) return;
   const glm::vec3 p = t->position();
-  const float dx = destination_.x - p.x, dz = destination_.z - p.z;
+  const float dx = st.destination.x - p.x, dz = st.destination.z - p.z;
   const float dist = std::sqrt(dx * dx + dz * dz);
   if (dist <= stoppingDistance || dist < 1e-6f) return;
-  const float step = std::min(speed * Time::deltaTime, dist - stoppingDistance);
+  const float step = std::min(speed * dt, dist - stoppingDistance);
   if (step <= 0.f) return;
   glm::vec3 next{p.x + dx / dist * step, p.y, p.z + dz / dist * step};
-  if (world_ && !world_->surfaces().empty())
+  if (surfaces)
     if (const NavSurface* s = SurfaceUnder(p)) next = s->Clamp(next);
-  velocity_ = (next - p) / Time::deltaTime;
+  st.velocity = (next - p) / dt;
   t->SetPosition(next);
+}
+
+void PhysicsWorld::WalkAgents() {
+  // Nothing a walk does calls back into game code, so the list stays as it is during the pass.
+  // Of an agent and its transform the pass reads only their fields, fetched a few slots ahead.
+  const float dt = Time::deltaTime;
+  const bool haveSurfaces = !surfaces_.empty();
+  const size_t n = agents_.size();
+  AgentSlot* slots = agents_.data();
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const AgentSlot& a = slots[i + kAhead];
+      __builtin_prefetch(&a.agent->speed);
+      // Its parent and position.
+      const char* t = reinterpret_cast<const char*>(&a.transform->localPosition) - sizeof(Transform*);
+      __builtin_prefetch(t);
+      __builtin_prefetch(t + 19);
+    }
+    AgentSlot& s = slots[i];
+    if (!s.started) {
+      // Like a behaviour's update: from the frame of its OnStart on.
+      if (!s.agent->started_) continue;
+      s.started = true;
+    }
+    s.agent->Walk(s, dt, haveSurfaces);
+  }
 }
 
 }  // namespace engine

@@ -3,11 +3,10 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Describe.h"
 
 namespace engine {
-
-class PhysicsWorld;
 
 /// A flat walkable rectangle: `size` (x, z) centred on its object's world position (plus
 /// `center`), at the object's height. Agents standing on one never leave it.
@@ -32,11 +31,23 @@ class NavSurface : public Component {
 /// horizontal: the object keeps its height. On a NavSurface the agent and its goal stay inside it.
 class NavAgent : public Component {
   KV_COMPONENT(NavAgent)
+
+ private:
+  // First, so that the three fields the walk reads of an agent begin on a 16-byte boundary and
+  // never straddle two cache lines.
+  PhysicsWorld* world_ = nullptr;
+
  public:
   float speed = 3.5f;
   float stoppingDistance = 0.f;
   /// Holds the agent where it is; the destination is kept.
   bool isStopped = false;
+
+ private:
+  bool parkedHasPath_ = false;  // see parked_
+  int32_t slot_ = -1;           // in the world's agent list while enabled
+
+ public:
 
   /// Sets the point to walk to (clamped to the surface the agent stands on). Always succeeds.
   bool SetDestination(const glm::vec3& target);
@@ -44,26 +55,27 @@ class NavAgent : public Component {
   /// Moves the agent at once, keeping its destination.
   void Warp(const glm::vec3& position);
 
-  bool hasPath() const { return hasPath_; }
-  const glm::vec3& destination() const { return destination_; }
+  bool hasPath() const { return slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_; }
+  const glm::vec3& destination() const { return state().destination; }
   /// Horizontal distance left to the destination (0 without one).
   float remainingDistance() const;
   /// Velocity of the last frame's move.
-  const glm::vec3& velocity() const { return velocity_; }
+  const glm::vec3& velocity() const { return state().velocity; }
 
   void OnEnable() override;
   void OnDisable() override;
-  void OnUpdate() override;
 
  private:
   friend class PhysicsWorld;
-  PhysicsWorld* world_ = nullptr;
-  Transform* transform_ = nullptr;  // cached while enabled
-  int32_t slot_ = -1;               // in the world's agent list while enabled
+  // The walk state lives in the world's agent list while enabled (the walk reads it there, in
+  // order), here while not.
+  AgentState& state() { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
+  const AgentState& state() const { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
+  void SetHasPath(bool value) { (slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_) = value; }
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
-  glm::vec3 destination_{0.f};
-  glm::vec3 velocity_{0.f};
-  bool hasPath_ = false;
+  // Moves one frame; `surfaces` when its world has any.
+  void Walk(PhysicsWorld::AgentSlot& s, float dt, bool surfaces) const;
+  AgentState parked_;
 };
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
+#include "engine/base/Growth.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/NavAgent.h"
@@ -48,6 +50,7 @@ PhysicsWorld* PhysicsWorld::Current() {
     if (s.runtime == rt) return s.world.lock().get();
   auto world = std::make_shared<PhysicsWorld>();
   rt->AddStage(FrameStage::AfterFixedStep, [world] { world->Step(); });
+  rt->AddStage(FrameStage::AfterUpdate, [world] { world->WalkAgents(); });
   g_worlds.push_back({rt, world});
   return world.get();
 }
@@ -58,6 +61,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->transform_ = c->transform();
   c->id_ = nextId_++;
   c->slot_ = static_cast<int32_t>(slots_.size());
+  ReserveOneMore(slots_);
   slots_.push_back({c, c->transform_, c->gameObject(), c->id_});
 }
 
@@ -81,13 +85,16 @@ void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 void PhysicsWorld::Register(NavAgent* a) {
   if (a->slot_ >= 0) return;
   a->slot_ = static_cast<int32_t>(agents_.size());
-  agents_.push_back({a, a->transform_});
+  ReserveOneMore(agents_);
+  agents_.push_back({a, a->transform(), a->parked_, a->parkedHasPath_, a->started_});
 }
 
 void PhysicsWorld::Unregister(NavAgent* a) {
   if (a->slot_ < 0 || static_cast<size_t>(a->slot_) >= agents_.size() || agents_[static_cast<size_t>(a->slot_)].agent != a)
     return;
   const size_t slot = static_cast<size_t>(a->slot_);
+  a->parked_ = agents_[slot].state;
+  a->parkedHasPath_ = agents_[slot].hasPath;
   agents_[slot] = agents_.back();
   agents_[slot].agent->slot_ = static_cast<int32_t>(slot);
   agents_.pop_back();
@@ -108,35 +115,43 @@ void PhysicsWorld::Gather() {
   // all over the heap and fetched a few iterations ahead.
   const size_t n = slots_.size();
   bounds_.resize(n);
-  owners_.resize(n);
   const Slot* slots = slots_.data();
   Bounds* bounds = bounds_.data();
-  Owner* owners = owners_.data();
   constexpr size_t kAhead = 24;
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   size_t k = 0;
+  bool leftOut = false;
+  proxySlots_.clear();
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
       const Collider* c = slots[i + kAhead].collider;
       __builtin_prefetch(&c->kind_);
       __builtin_prefetch(reinterpret_cast<const char*>(c) + kColliderEnd - 1);
-      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition);
+      // The parent, position and scale: 32 bytes from the parent on.
+      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition) - sizeof(Transform*);
       __builtin_prefetch(t);
-      __builtin_prefetch(t + 47);
+      __builtin_prefetch(t + 31);
     }
     const Slot& s = slots[i];
     glm::vec3 centre, half;
     s.collider->WorldShape(s.transform, centre, half);
-    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) continue;
+    if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) {
+      if (!leftOut) {
+        leftOut = true;
+        proxySlots_.resize(k);
+        std::iota(proxySlots_.begin(), proxySlots_.end(), 0u);
+      }
+      continue;
+    }
+    if (leftOut) proxySlots_.push_back(static_cast<uint32_t>(i));
     const bool sphere = s.collider->kind_ == Collider::Kind::Sphere;
     bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.id};
-    owners[k] = {s.collider, s.object};
     ++k;
     lo = glm::min(lo, centre);
     hi = glm::max(hi, centre);
   }
   bounds_.resize(k);
-  owners_.resize(k);
+  leftOut_ = leftOut;
   centreLo_ = lo;
   centreHi_ = hi;
 }
@@ -185,8 +200,8 @@ inline bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int3
 }
 
 void PhysicsWorld::Add(uint32_t i, uint32_t j) {
-  const Owner& a = owners_[i];
-  const Owner& b = owners_[j];
+  const Slot& a = SlotOf(i);
+  const Slot& b = SlotOf(j);
   if (a.object == b.object) return;  // an object does not touch itself
   const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
   if (ia < ib)

@@ -14,6 +14,12 @@ class NavSurface;
 class Runtime;
 class Transform;
 
+/// Where an agent walks to and how it last moved.
+struct AgentState {
+  glm::vec3 destination{0.f};
+  glm::vec3 velocity{0.f};
+};
+
 /// The trigger world of one Runtime: the live colliders, the contacts of the last step, and the
 /// walkable surfaces of the navigation agents. It steps after every fixed step of its runtime.
 class PhysicsWorld {
@@ -55,13 +61,22 @@ class PhysicsWorld {
   void Register(NavSurface* s);
   void Unregister(NavSurface* s);
   const std::vector<NavSurface*>& surfaces() const { return surfaces_; }
+  /// An enabled agent and its walk state, which lives here while the agent is enabled: the walk
+  /// reads these in order and, of the agent and its transform, only their fields.
   struct AgentSlot {
     NavAgent* agent;
     Transform* transform;
+    AgentState state;
+    bool hasPath;
+    bool started;  // its OnStart has run: it walks from then on
   };
   void Register(NavAgent* a);
   void Unregister(NavAgent* a);
   const std::vector<AgentSlot>& agents() const { return agents_; }
+  AgentSlot& agentSlot(int32_t slot) { return agents_[static_cast<size_t>(slot)]; }
+  const AgentSlot& agentSlot(int32_t slot) const { return agents_[static_cast<size_t>(slot)]; }
+  /// Moves every started agent one frame towards its destination (after the behaviours' updates).
+  void WalkAgents();
 
  private:
   // A registered collider with what a step needs of it besides its shape, packed so that the
@@ -78,10 +93,6 @@ class PhysicsWorld {
     float radius;  // of a sphere; negative for a box
     uint32_t id;
   };
-  struct Owner {
-    Collider* collider;
-    GameObject* object;
-  };
   // The block of cells a collider's bounds touch, on the grid's two axes.
   struct Range {
     int32_t x0, y0, x1, y1;
@@ -96,6 +107,7 @@ class PhysicsWorld {
   void PairsInHashedCells(size_t entryCount, float inv);
   bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
+  const Slot& SlotOf(uint32_t proxy) const { return slots_[leftOut_ ? proxySlots_[proxy] : proxy]; }
   // Most pairs a cell offers are apart in their bounds: that test is inline, the shapes' is not.
   static bool Overlap(const Bounds& a, const Bounds& b) {
     return !(a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
@@ -110,15 +122,16 @@ class PhysicsWorld {
 
   std::vector<Slot> slots_;
   std::vector<NavSurface*> surfaces_;
-  // Enabled agents, mostly in the order the update pass meets them: each fetches those a few
-  // places after it.
+  // Enabled agents; a removal moves the last into the gap, so the walk reads a dense list.
   std::vector<AgentSlot> agents_;
   uint32_t nextId_ = 1;
 
   // Scratch kept between steps to avoid reallocating. A step's colliders are its proxies, by
-  // index into bounds_ and owners_.
+  // index into bounds_; a proxy's slot has the same index unless the step left a collider out,
+  // and then proxySlots_ has it.
   std::vector<Bounds> bounds_;
-  std::vector<Owner> owners_;
+  std::vector<uint32_t> proxySlots_;
+  bool leftOut_ = false;
   glm::vec3 centreLo_{0.f}, centreHi_{0.f};  // of this step's proxies
   int axisU_ = 0, axisV_ = 2;                 // the grid's axes
   std::vector<uint32_t> large_;

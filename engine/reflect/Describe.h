@@ -335,6 +335,7 @@ TypeInfo& DefineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
   [[maybe_unused]] static const bool KV_CAT(Id, _registered) = (Class::StaticType(), true);                      \
   static void KV_CAT(Id, _describe)([[maybe_unused]] engine::TypeBuilder<Class>& type)
 
-/// In the class's source file, followed by a block that describes fields and operations.
-#define KV_DESCRIBE(Class, Name, Base) KV_DESCRIBE_IMPL(Class, Name, Base, KV_CAT(kv_type_, __LINE__))
-#define KV_DESCRIBE_RECORD(Class, Name) KV_DESCRIBE_IMPL(Class, Name, void, KV_CAT(kv_type_, __LINE__))
+/// In the class's source file, followed by a block that describes fields and operations. The
+/// counter, not the line, keeps the helpers' names apart when a unity build joins source files.
+#define KV_DESCRIBE(Class, Name, Base) KV_DESCRIBE_IMPL(Class, Name, Base, KV_CAT(kv_type_, __COUNTER__))
+#define KV_DESCRIBE_RECORD(Class, Name) KV_DESCRIBE_IMPL(Class, Name, void, KV_CAT(kv_type_, __COUNTER__))

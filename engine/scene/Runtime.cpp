@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/FrameCost.h"
+#include "engine/base/Growth.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 
@@ -68,6 +69,8 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   raw->transform_ = t.get();
   raw->components_.push_back(std::move(t));
   raw->slot_ = objectList_.size();
+  ReserveOneMore(objectList_);
+  ReserveOneMore(owned_);
   objectList_.push_back(raw);
   owned_.push_back(std::move(go));
   if (parent) {
@@ -136,6 +139,7 @@ void Runtime::Step(float realDelta) {
   RunStarts();
   RunFixedSteps();
   RunUpdates(&Component::OnUpdate, 1);
+  RunStage(FrameStage::AfterUpdate);
   RunTimers();
   RunCoroutines(false);
   RunStage(FrameStage::Tweens);

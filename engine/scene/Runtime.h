@@ -15,13 +15,14 @@ namespace engine {
 enum class FrameStage {
   Deliver,        // 1: finished transfers and queued messages
   AfterFixedStep, // 3: after each fixed step's OnFixedUpdate (trigger contacts)
+  AfterUpdate,    // 4: after the behaviours' OnUpdate (the navigation agents' walk)
   Tweens,         // 5: after timers and coroutines
   Render,         // 7
   Count
 };
 
 /// Owns the objects and runs the frame, always in this order:
-///  1 deliver, 2 OnStart, 3 fixed steps, 4 OnUpdate, 5 timers / coroutines / tweens,
+///  1 deliver, 2 OnStart, 3 fixed steps, 4 OnUpdate and the agents' walk, 5 timers / coroutines / tweens,
 ///  6 OnLateUpdate, 7 render, 8 end-of-frame coroutines, 9 destruction, then a scene load.
 class Runtime {
  public:

@@ -29,9 +29,14 @@ class Transform : public Component {
   void SetAsLastSibling();
   Transform* root();
 
+ protected:
+  // Ahead of the placement: the passes over a crowd read the parent with the position and scale.
+  Transform* parent_ = nullptr;
+
+ public:
   glm::vec3 localPosition{0.f};
-  glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale{1.f};
+  glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
 
   glm::mat4 localToWorldMatrix() const;
   // Inline for roots (a crowd's bots): the agents' walk reads and writes them every frame.
@@ -53,7 +58,6 @@ class Transform : public Component {
   void SetPositionUnderParent(const glm::vec3& world);
   static const std::vector<Transform*>& NoChildren();
   std::vector<Transform*>& OwnChildren();
-  Transform* parent_ = nullptr;
   // Made with the first child: most objects (a crowd's bots) have none.
   std::unique_ptr<std::vector<Transform*>> children_;
 };

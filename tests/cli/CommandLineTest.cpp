@@ -94,7 +94,8 @@ TEST_F(CommandLineTest, HelpListsOnlyWhatACommandUsesAndNamesTheDataFolder) {
   const Output check = Kelvora("check --help", dir);
   EXPECT_EQ(check.code, 0);
   EXPECT_NE(check.out.find("--content"), std::string::npos);
-  for (const char* unused : {"--data-dir", "--device-id", "--seed", "--ads-host", "--language"})
+  // --seed is the first seed of --levels.
+  for (const char* unused : {"--data-dir", "--device-id", "--ads-host", "--language"})
     EXPECT_EQ(check.out.find(unused), std::string::npos) << unused;
 
   const Output dump = Kelvora("save dump --help", dir);

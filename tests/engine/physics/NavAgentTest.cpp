@@ -78,4 +78,32 @@ TEST(NavAgentTest, MovesUnderAParentInWorldSpace) {
   EXPECT_NEAR(go->transform()->position().z, 1.f, 1e-3f);
 }
 
+// Disabling one agent moves another into its place in the walk: each keeps its own path, and the
+// disabled one keeps its path and last velocity until it walks on.
+TEST(NavAgentTest, DisablingOneKeepsEveryAgentsPath) {
+  engine::testing::World world;
+  NavAgent* a = Agent({0, 0, 0}, 1.f);
+  NavAgent* b = Agent({10, 0, 0}, 2.f);
+  NavAgent* c = Agent({20, 0, 0}, 3.f);
+  a->SetDestination({0, 0, 10});
+  b->SetDestination({10, 0, -10});
+  c->SetDestination({30, 0, 0});
+  world.RunFrames(60);
+  a->SetEnabled(false);
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_NEAR(a->velocity().z, 1.f, 1e-3f);
+  EXPECT_NEAR(a->destination().z, 10.f, 1e-6f);
+  world.RunFrames(60);
+  EXPECT_NEAR(a->transform()->position().z, 1.f, 1e-3f);
+  EXPECT_NEAR(b->transform()->position().z, -4.f, 1e-3f);
+  EXPECT_NEAR(c->transform()->position().x, 26.f, 1e-3f);
+  a->SetEnabled(true);
+  c->gameObject()->SetActive(false);
+  world.RunFrames(60);
+  EXPECT_NEAR(a->transform()->position().z, 2.f, 1e-3f);
+  EXPECT_NEAR(b->transform()->position().z, -6.f, 1e-3f);
+  EXPECT_NEAR(c->transform()->position().x, 26.f, 1e-3f);
+  EXPECT_NEAR(c->remainingDistance(), 4.f, 1e-3f);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,19 @@ TEST_F(TriggerTest, ObjectsDoNotTouchThemselves) {
   a->AddComponent<SphereCollider>();
   Steps();
   EXPECT_TRUE(g_hits.empty());
+}
+
+// A collider that is nowhere (an infinite position) takes no part, and the pairs of the
+// colliders registered after it still name their own objects.
+TEST_F(TriggerTest, AColliderAtInfinityIsLeftOutAndTheRestKeepTheirNames) {
+  Box("a", {0, 0, 0});
+  Box("lost", {std::numeric_limits<float>::infinity(), 0, 0});
+  Box("b", {0.5f, 0, 0});
+  Ball("c", {5, 0, 0});
+  Ball("d", {5.5f, 0, 0});
+  Steps();
+  std::sort(g_hits.begin(), g_hits.end());
+  EXPECT_EQ(g_hits, (Hits{"a>b", "b>a", "c>d", "d>c"}));
 }
 
 TEST_F(TriggerTest, GridFindsWhatAllPairsFinds) {
