@@ -129,7 +129,7 @@ struct Frame {
   std::array<int64_t, engine::FrameCosts::kKinds> costs;
   int bots;
   double drawMs = 0;
-  double cpuMs = 0;  // of this thread: what is left of a long frame once waits (a disk flush) are out
+  double cpuMs = 0;  // of this thread: what is left of a long frame once waits (the disk, other processes) are out
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -403,7 +403,7 @@ int main(int argc, char** argv) {
               walks.front().peakFrames, Show(peak, "%.3f").c_str(), Verdict(peak.median < 2));
   std::printf("worst frame of the walk: %s ms, frames over 8 ms: %s, goal none: %s\n", Show(worstS, "%.2f").c_str(),
               Show(over8S, "%.0f").c_str(), Verdict(over8S.median == 0));
-  std::printf("  the most CPU time one frame took: %s ms (the rest of a long frame is waiting, mostly on the save's flush to disk)\n",
+  std::printf("  the most CPU time one frame took: %s ms (the rest of a long frame is waiting: on the disk, or for the CPU while other processes run)\n",
               Show(SpreadOf(worstCpu), "%.2f").c_str());
   std::printf("menu only waiting: %s us CPU a frame, goal < 50 us: %s\n", Show(idleS, "%.1f").c_str(), Verdict(idleS.median < 50));
   std::printf("peak memory (resident, whole process): %s MB (%.1f MB before the session), goal < 40 MB: %s\n",

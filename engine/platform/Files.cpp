@@ -3,7 +3,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -112,6 +119,7 @@ std::vector<fs::path> AtomicFile::TempFilesOf(const fs::path& target) {
 }
 
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+  WriteBehind::Settle(target_);  // a write handed over earlier must not land over this one
   RemoveLeftovers(target_);
   // O_EXCL: the file is our own, never one that was put at that name (not even a link).
   for (int attempt = 0; fd_ < 0; ++attempt) {
@@ -178,7 +186,219 @@ void AtomicFile::Abort() {
   ::unlink(temp_.c_str());
 }
 
+namespace {
+// Set on the writer's own thread, whose writes never wait for themselves.
+thread_local bool t_writer = false;
+
+std::string KeyOf(const fs::path& path) {
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  return (ec ? path : full).lexically_normal().string();
+}
+
+void WriteNow(const fs::path& target, const std::string& bytes) {
+  AtomicFile file(target);
+  file.Write(bytes);
+  file.Commit();
+}
+}  // namespace
+
+struct WriteBehind::State {
+  struct Target {
+    fs::path path;
+    std::optional<std::string> queued;  // the newest bytes not yet taken up by the thread
+    bool inFlight = false;
+    bool unreported = false;
+    Outcome outcome;
+  };
+  std::mutex m;
+  std::condition_variable work, finished;
+  std::map<std::string, Target> targets;  // guarded by m
+  std::thread thread;                     // started, stopped and joined under m's protocol
+  bool stopping = false, stopped = false; // guarded by m
+  bool inlineWrites = false;              // guarded by m
+  std::atomic<int> busy{0};               // targets with a write waiting or under way
+  std::atomic<int> unreported{0};         // targets with an outcome not yet taken
+  std::atomic<uint64_t> finishedCount{0};
+
+  bool Idle(const std::string& key) const {
+    auto it = targets.find(key);
+    return it == targets.end() || (!it->second.queued && !it->second.inFlight);
+  }
+
+  void Record(Target& t, const std::string& error) {
+    if (error.empty()) {
+      ++t.outcome.landed;
+      t.outcome.lastOk = true;
+    } else {
+      if (t.outcome.failures++ == 0) t.outcome.error = error;
+      t.outcome.lastOk = false;
+    }
+    if (!t.unreported) ++unreported;
+    t.unreported = true;
+    ++finishedCount;
+  }
+
+  void Run() {
+    t_writer = true;
+    std::unique_lock lock(m);
+    for (;;) {
+      auto it = targets.begin();
+      while (it != targets.end() && !(it->second.queued && !it->second.inFlight)) ++it;
+      if (it == targets.end()) {
+        if (stopping) return;
+        work.wait(lock);
+        continue;
+      }
+      Target& t = it->second;  // map entries stay put; one in flight is never erased
+      std::string bytes = std::move(*t.queued);
+      t.queued.reset();
+      t.inFlight = true;
+      const fs::path path = t.path;
+      lock.unlock();
+      std::string error;
+      try {
+        WriteNow(path, bytes);
+      } catch (const std::exception& e) {
+        error = e.what();
+        if (error.empty()) error = "write failed";
+      }
+      std::string().swap(bytes);
+      lock.lock();
+      Record(t, error);
+      t.inFlight = false;
+      if (!t.queued) --busy;
+      finished.notify_all();
+    }
+  }
+};
+
+namespace {
+std::atomic<WriteBehind*> g_shared{nullptr};
+std::atomic<pid_t> g_sharedPid{0};
+
+void StopAtExit() {
+  if (WriteBehind* w = g_shared.load(); w && g_sharedPid.load() == ::getpid()) w->Stop();
+}
+}  // namespace
+
+WriteBehind::WriteBehind() : state_(std::make_shared<State>()) {}
+
+WriteBehind& WriteBehind::Shared() {
+  static std::mutex made;
+  std::lock_guard lock(made);
+  // A forked child has none of its parent's threads: it starts a writer of its own. The old one
+  // is left as it was (its lock may have been held at the fork).
+  if (!g_shared.load() || g_sharedPid.load() != ::getpid()) {
+    g_shared.store(new WriteBehind());  // never deleted: static destructors may still write
+    g_sharedPid.store(::getpid());
+    static bool registered = false;
+    if (!registered) std::atexit(StopAtExit);
+    registered = true;
+  }
+  return *g_shared.load();
+}
+
+void WriteBehind::Settle(const fs::path& path) {
+  if (t_writer) return;
+  WriteBehind* w = g_shared.load();
+  if (!w || w->state_->busy.load() == 0 || g_sharedPid.load() != ::getpid()) return;
+  w->Wait(path);
+}
+
+void WriteBehind::Replace(const fs::path& target, std::string bytes) {
+  State& s = *state_;
+  const std::string key = KeyOf(target);
+  std::unique_lock lock(s.m);
+  if (s.stopped || s.inlineWrites) {
+    // Past the exit's last wait nobody would write it later. What the thread still has of this
+    // file is older, and lands first.
+    s.finished.wait(lock, [&] { return s.Idle(key); });
+    State::Target& t = s.targets[key];
+    t.path = target;
+    t.inFlight = true;  // other threads' uses of the file wait for it
+    ++s.busy;
+    lock.unlock();
+    std::string error;
+    const bool wasWriter = std::exchange(t_writer, true);
+    try {
+      WriteNow(target, bytes);
+    } catch (const std::exception& e) {
+      error = e.what();
+      if (error.empty()) error = "write failed";
+    }
+    t_writer = wasWriter;
+    lock.lock();
+    s.Record(t, error);
+    t.inFlight = false;
+    --s.busy;
+    s.finished.notify_all();
+    return;
+  }
+  if (!s.thread.joinable()) s.thread = std::thread([state = state_] { state->Run(); });
+  State::Target& t = s.targets[key];
+  if (!t.queued && !t.inFlight) ++s.busy;
+  t.path = target;
+  t.queued = std::move(bytes);  // an older one still waiting is dropped: this one holds it all
+  s.work.notify_one();
+}
+
+void WriteBehind::Wait(const fs::path& target) {
+  if (t_writer) return;
+  State& s = *state_;
+  const std::string key = KeyOf(target);
+  std::unique_lock lock(s.m);
+  s.finished.wait(lock, [&] { return s.Idle(key); });
+}
+
+void WriteBehind::WaitAll() {
+  if (t_writer) return;
+  State& s = *state_;
+  std::unique_lock lock(s.m);
+  s.finished.wait(lock, [&] { return s.busy.load() == 0; });
+}
+
+WriteBehind::Outcome WriteBehind::Take(const fs::path& target) {
+  State& s = *state_;
+  if (s.unreported.load() == 0) return {};
+  const std::string key = KeyOf(target);
+  std::lock_guard lock(s.m);
+  auto it = s.targets.find(key);
+  if (it == s.targets.end() || !it->second.unreported) return {};
+  Outcome out = std::move(it->second.outcome);
+  it->second.outcome = {};
+  it->second.unreported = false;
+  --s.unreported;
+  if (!it->second.queued && !it->second.inFlight) s.targets.erase(it);
+  return out;
+}
+
+uint64_t WriteBehind::Finished() {
+  WriteBehind* w = g_shared.load();
+  return w ? w->state_->finishedCount.load() : 0;
+}
+
+void WriteBehind::Stop() {
+  State& s = *state_;
+  std::thread thread;
+  {
+    std::lock_guard lock(s.m);
+    if (s.stopped) return;
+    s.stopping = true;
+    s.stopped = true;  // from here on a write is made by its caller
+    thread = std::move(s.thread);
+    s.work.notify_all();
+  }
+  if (thread.joinable()) thread.join();
+}
+
+void WriteBehind::SetInline(bool on) {
+  std::lock_guard lock(state_->m);
+  state_->inlineWrites = on;
+}
+
 int Files::OpenForReading(const fs::path& path) {
+  WriteBehind::Settle(path);
   // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Fail("read", path, errno);
@@ -198,11 +418,13 @@ int Files::OpenForReading(const fs::path& path) {
 }
 
 bool Files::Exists(const fs::path& path) {
+  WriteBehind::Settle(path);
   std::error_code ec;
   return fs::exists(path, ec);
 }
 
 bool Files::Delete(const fs::path& path) {
+  WriteBehind::Settle(path);
   if (::unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   Fail("delete", path, errno);
@@ -231,6 +453,8 @@ void Files::ReplaceAtomically(const fs::path& path, const std::function<void(Ato
 }
 
 bool Files::MoveAside(const fs::path& path, const fs::path& aside) {
+  WriteBehind::Settle(path);
+  WriteBehind::Settle(aside);
   if (::rename(path.c_str(), aside.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   Fail("move aside", path, errno);

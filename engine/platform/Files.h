@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,54 @@ class AtomicFile {
   std::filesystem::path target_, temp_;
   int fd_ = -1;
   std::vector<char> buffer_;
+};
+
+/// Replaces files atomically on a thread of its own, so that a frame never waits on the disk's
+/// flushes. Writes to one file land in the order they were handed over; one handed over while an
+/// earlier is still waiting takes its place (only the newest is written). Every other use of the
+/// file through Files or AtomicFile (a read, a direct write, a delete) first waits for the
+/// writes to it handed over so far, so it never sees an older version or gets overwritten by one.
+/// A failed write is kept as an outcome for the file's owner to take on its own thread; the
+/// writes still waiting are finished before the process exits normally.
+class WriteBehind {
+ public:
+  /// What became of the writes to one file since the outcome was last taken.
+  struct Outcome {
+    int landed = 0;      // writes put in place
+    int failures = 0;    // writes that failed
+    std::string error;   // the first failure's message
+    bool lastOk = true;  // the latest finished write landed
+  };
+
+  /// The process's writer (a new one in a forked child).
+  static WriteBehind& Shared();
+
+  /// Hands `bytes` over to replace `target`; returns at once.
+  void Replace(const std::filesystem::path& target, std::string bytes);
+  /// Blocks until every write to `target` handed over so far has finished, landed or failed.
+  void Wait(const std::filesystem::path& target);
+  /// Blocks until no write is waiting or under way.
+  void WaitAll();
+  /// Takes the outcome of the writes to `target` that finished since the last call.
+  Outcome Take(const std::filesystem::path& target);
+  /// Finishes what was handed over and writes anything handed over later at once (process exit).
+  void Stop();
+  /// With true, Replace makes the write itself before it returns, in the caller's thread, and
+  /// keeps its outcome for Take as the thread would: the one order that tests of a single
+  /// thread can count on.
+  void SetInline(bool on);
+
+  /// Shared().Wait(path), when there is anything to wait for; cheap when there is not.
+  static void Settle(const std::filesystem::path& path);
+  /// How many writes have finished in this process so far; cheap, for a check every frame
+  /// (Take only when it moved).
+  static uint64_t Finished();
+
+  struct State;
+
+ private:
+  WriteBehind();
+  std::shared_ptr<State> state_;
 };
 
 /// Whole-file reads and writes, existence, deletion and path joining.

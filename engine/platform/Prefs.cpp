@@ -29,6 +29,7 @@ PrefsStore::PrefsStore(fs::path folder, bool load) : file_(std::move(folder) / k
 
 PrefsStore::~PrefsStore() {
   try {
+    Flush();
     Save();
   } catch (const std::exception& e) {
     Log::Error(std::string("preferences not saved: ") + e.what());
@@ -104,9 +105,7 @@ void PrefsStore::Load() {
   }
 }
 
-void PrefsStore::Save() {
-  if (!dirty_) return;
-  CostScope cost(Cost::Save);
+std::string PrefsStore::Text() const {
   Json doc = Json::object();
   for (auto& [key, entry] : unread_) doc[key] = entry;
   for (auto& [key, value] : values_) {
@@ -114,21 +113,68 @@ void PrefsStore::Save() {
     else if (auto* f = std::get_if<float>(&value)) doc[key] = {{kFloat, FloatValue(*f)}};
     else doc[key] = {{kString, std::get<std::string>(value)}};
   }
+  return doc.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
+}
+
+void PrefsStore::Save() {
+  TakeOutcome();
+  if (!dirty_) return;
+  CostScope cost(Cost::Save);
   fs::create_directories(file_.parent_path());
-  Files::WriteAllText(file_, doc.dump(1, '\t', false, Json::error_handler_t::replace) + "\n");
+  Files::WriteAllText(file_, Text());
   dirty_ = false;
+  failing_ = false;
 }
 
 bool PrefsStore::SaveOrKeep() {
+  TakeOutcome();
+  if (!dirty_) return true;
   try {
-    Save();
-    failing_ = false;
-    return true;
+    CostScope cost(Cost::Save);
+    fs::create_directories(file_.parent_path());
+    WriteBehind::Shared().Replace(file_, Text());
+    dirty_ = false;
   } catch (const std::exception& e) {
-    if (!failing_) Log::Error(std::string("preferences not saved, kept for the next save: ") + e.what());
-    failing_ = true;
+    Failed(e.what());
     return false;
   }
+  // A disk writer that writes as it is handed over (tests) has the outcome already.
+  return !TakeOutcome();
+}
+
+void PrefsStore::Flush() {
+  WriteBehind::Settle(file_);
+  TakeOutcome();
+}
+
+void PrefsStore::Discard() {
+  Flush();
+  dirty_ = false;
+}
+
+bool PrefsStore::TakeOutcome() {
+  const WriteBehind::Outcome outcome = WriteBehind::Shared().Take(file_);
+  if (outcome.failures > 0) Failed(outcome.error);
+  if (outcome.landed > 0 && outcome.lastOk) failing_ = false;
+  return outcome.failures > 0;
+}
+
+void PrefsStore::SaveAtExit() {
+  exiting_ = true;
+  try {
+    Flush();
+    Save();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[error] preferences not saved: %s\n", e.what());
+  }
+  dirty_ = false;
+}
+
+void PrefsStore::Failed(const std::string& why) {
+  if (exiting_) std::fprintf(stderr, "[error] preferences not saved, retried now: %s\n", why.c_str());
+  else if (!failing_) Log::Error("preferences not saved, kept for the next save: " + why);
+  failing_ = true;
+  dirty_ = true;
 }
 
 void PrefsStore::SetInt(const std::string& key, int value) {
@@ -190,12 +236,7 @@ struct GlobalStore {
   std::unique_ptr<PrefsStore> store;
   ~GlobalStore() {
     if (!store) return;
-    try {
-      store->Save();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "[error] preferences not saved: %s\n", e.what());
-    }
-    store->Discard();
+    store->SaveAtExit();
   }
 };
 std::unique_ptr<PrefsStore>& Global() {

@@ -34,23 +34,36 @@ class PrefsStore {
   void DeleteAll();
   /// Writes the file if anything changed since the last save. Throws FileError when it cannot.
   void Save();
-  /// Save for a caller that goes on either way: a failure is logged (once until a save works
-  /// again) and the values stay in memory, unsaved, for the next save. Returns whether it wrote.
+  /// Save for a caller that goes on either way, without waiting for the disk: the file's text is
+  /// made now and put in place by the disk writer (WriteBehind). A failure, now or on the
+  /// writer's thread (noticed at the next save or when the store goes), is logged once until a
+  /// save works again, and the values count as unsaved, for the next save. Returns false when
+  /// the save failed at once.
   bool SaveOrKeep();
-  /// Forgets unsaved changes (they are not written when the store goes).
-  void Discard() { dirty_ = false; }
+  /// Blocks until what SaveOrKeep handed over is on the disk, then takes in its outcome.
+  void Flush();
+  /// Flush and Save at the process's exit, when the log may be gone: failures go to stderr.
+  void SaveAtExit();
+  /// Forgets unsaved changes (they are not written when the store goes); what SaveOrKeep handed
+  /// over is still written, and waited for.
+  void Discard();
 
   const std::filesystem::path& file() const { return file_; }
   static constexpr const char* kFileName = "prefs.json";
 
  private:
   void Load();
+  std::string Text() const;
+  /// Takes in what became of the handed-over writes; true when one failed.
+  bool TakeOutcome();
+  void Failed(const std::string& why);
   using Value = std::variant<int, float, std::string>;
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
   std::map<std::string, nlohmann::ordered_json, std::less<>> unread_;  // entries of the file that did not read, kept as they were
   bool dirty_ = false;
   bool failing_ = false;
+  bool exiting_ = false;
 };
 
 /// The game's preference store: a PrefsStore in the persistent data folder, opened on first use.

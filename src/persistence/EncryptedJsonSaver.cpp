@@ -13,21 +13,23 @@ namespace Kelvora::GameSave {
 
 namespace fs = std::filesystem;
 namespace Crypto = engine::Crypto;
-using engine::AtomicFile;
 using engine::CryptoError;
 using engine::FileError;
 
 namespace {
 class EncryptingWriter : public TextWriter {
  public:
-  EncryptingWriter(const fs::path& path, const Crypto::AesKey& key)
-      : file_(path), cipher_(key, MakeIv(), [this](const uint8_t* d, size_t n) { file_.Write(d, n); }) {
-    file_.Write(iv_.data(), iv_.size());
+  EncryptingWriter(std::function<void(std::string)> deliver, const Crypto::AesKey& key)
+      : deliver_(std::move(deliver)), cipher_(key, MakeIv(), [this](const uint8_t* d, size_t n) { file_.append(reinterpret_cast<const char*>(d), n); }) {
+    file_.append(reinterpret_cast<const char*>(iv_.data()), iv_.size());
   }
-  void Write(std::string_view text) override { cipher_.Write(text.data(), text.size()); }
+  void Write(std::string_view text) override {
+    file_.reserve(file_.size() + text.size() + Crypto::kAesBlockSize);
+    cipher_.Write(text.data(), text.size());
+  }
   void Close() override {
     cipher_.Finish();
-    file_.Commit();
+    deliver_(std::move(file_));
   }
 
  private:
@@ -35,8 +37,9 @@ class EncryptingWriter : public TextWriter {
     Crypto::RandomBytes(iv_);
     return iv_;
   }
+  std::function<void(std::string)> deliver_;
+  std::string file_;     // the IV, then the ciphertext
   Crypto::AesIv iv_{};  // declared before the cipher, which is made from it
-  AtomicFile file_;
   Crypto::AesCbcEncryptWriter cipher_;
 };
 
@@ -124,7 +127,8 @@ std::vector<uint8_t> EncryptedJsonSaver::GetUniqueDeviceBytes() { return DeviceB
 
 // The key is derived afresh for every save and every load, and never kept.
 std::unique_ptr<TextWriter> EncryptedJsonSaver::GetWriteStream() {
-  return std::make_unique<EncryptingWriter>(GetSaveFilename(), KeyFromPassword(GetUniqueDeviceBytes()));
+  return std::make_unique<EncryptingWriter>([this](std::string bytes) { Deliver(std::move(bytes)); },
+                                            KeyFromPassword(GetUniqueDeviceBytes()));
 }
 
 std::unique_ptr<TextReader> EncryptedJsonSaver::GetReadStream() {

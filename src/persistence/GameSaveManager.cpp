@@ -35,18 +35,45 @@ void GameSaveManager::SaveData() {
   if (!OnDataSaved.empty()) OnDataSaved.Invoke();
 }
 
-bool GameSaveManager::SaveDataOrKeep() {
+bool GameSaveManager::SaveDataOrKeep() { return Keep(true); }
+
+bool GameSaveManager::Keep(bool behind) {
+  TakeOutcome();
+  bool written = true;
   try {
-    SaveData();
+    if (!dataSaver) throw std::logic_error("GameSaveManager has no saver yet: its object has never been active");
+    engine::CostScope cost(engine::Cost::Save);
+    if (behind) written = dataSaver->SaveBehind(Record());
+    else dataSaver->Save(Record());
   } catch (const std::exception& e) {
-    if (!saveFailing_)
-      engine::Log::Error("save not written, the game goes on and the next save writes it: " + std::string(e.what()));
-    saveFailing_ = true;
+    Failed(e.what());
     return false;
   }
+  // A disk writer that writes as it is handed over (tests) has the outcome already.
+  if (!written && TakeOutcome().failures > 0) return false;
+  if (written) Landed();
+  if (!OnDataSaved.empty()) OnDataSaved.Invoke();
+  return true;
+}
+
+engine::WriteBehind::Outcome GameSaveManager::TakeOutcome() {
+  const uint64_t finished = engine::WriteBehind::Finished();
+  if (finished == finishedSeen_ || !dataSaver) return {};
+  finishedSeen_ = finished;
+  engine::WriteBehind::Outcome outcome = dataSaver->TakeOutcome();
+  if (outcome.failures > 0) Failed(outcome.error);
+  if (outcome.landed > 0 && outcome.lastOk) Landed();
+  return outcome;
+}
+
+void GameSaveManager::Failed(const std::string& why) {
+  if (!saveFailing_) engine::Log::Error("save not written, the game goes on and the next save writes it: " + why);
+  saveFailing_ = true;
+}
+
+void GameSaveManager::Landed() {
   if (saveFailing_) engine::Log::Info("save written again: \"" + JsonSaver::GetSaveFilename().string() + "\"");
   saveFailing_ = false;
-  return true;
 }
 
 namespace {
@@ -86,8 +113,15 @@ void GameSaveManager::OnStart() {
   save.GetPlayerLog().Log();
 }
 
+void GameSaveManager::OnUpdate() {
+  TakeOutcome();
+}
+
 void GameSaveManager::OnDestroy() {
-  if (gameSave && dataSaver) SaveDataOrKeep();
+  if (!gameSave || !dataSaver) return;
+  // The last save waits for the disk: nothing may be left for a writer the process outlives.
+  dataSaver->Flush();
+  Keep(false);
 }
 
 }  // namespace Kelvora::GameSave

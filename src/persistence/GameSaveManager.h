@@ -16,7 +16,7 @@ namespace Kelvora::GameSave {
 class GameSaveManager : public engine::Component {
   KV_COMPONENT(GameSaveManager)
  public:
-  /// Raised after every successful SaveData.
+  /// Raised after every successful SaveData, and after SaveDataOrKeep has handed its bytes over.
   static inline engine::Event<> OnDataSaved;
 
   std::unique_ptr<GameSave> gameSave;
@@ -32,21 +32,34 @@ class GameSaveManager : public engine::Component {
   ItemSave& GetItemSave(const std::string& id);
   AchievementSave& GetAchievementSave(const std::string& id);
 
-  /// Writes the record, then raises OnDataSaved. A failing write throws before the raise and
-  /// leaves the previous file in place.
+  /// Writes the record and waits for the disk, then raises OnDataSaved. A failing write throws
+  /// before the raise and leaves the previous file in place.
   void SaveData();
-  /// SaveData for a caller that moves on whether or not the write succeeds (a won level, the
-  /// last save): a failure is logged, once until a save works again, and the record stays in
-  /// memory, so the next save that works writes everything. Returns whether it wrote.
+  /// SaveData for a caller that moves on whether or not the write succeeds (a won level, a shop
+  /// change), without waiting for the disk: the record's bytes are made now and put in place by
+  /// the disk writer (engine::WriteBehind), then OnDataSaved is raised. A failure, now or on the
+  /// writer's thread (then noticed at the next frame or save), is logged once until a save works
+  /// again; the record stays in memory, so the next save that works writes everything. Returns
+  /// false when the save is known to have failed.
+  ///
+  /// The last save, when the manager is destroyed, waits for the disk.
   bool SaveDataOrKeep();
 
   void OnCreate() override;
   void OnStart() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
  private:
   GameSave& Record();
+  /// SaveDataOrKeep, through the disk writer or waiting for the disk.
+  bool Keep(bool behind);
+  /// Reports what became of the writes handed to the disk writer since the last call.
+  engine::WriteBehind::Outcome TakeOutcome();
+  void Failed(const std::string& why);
+  void Landed();
   bool saveFailing_ = false;
+  uint64_t finishedSeen_ = 0;  // WriteBehind::Finished() when the outcome was last taken
 };
 
 }  // namespace Kelvora::GameSave

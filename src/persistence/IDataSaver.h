@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/Files.h"
+
 namespace Kelvora::GameSave {
 
 class GameSave;
@@ -35,6 +37,18 @@ class IDataSaver {
   /// cannot be read back.
   virtual bool Load(GameSave& save) = 0;
   virtual void Delete() = 0;
+
+  /// Save without waiting for the disk: the record is turned into the file's bytes now and put in
+  /// place on the disk writer's thread. Returns false when the write was handed over (its outcome
+  /// comes from TakeOutcome), true when it was made before returning (this default).
+  virtual bool SaveBehind(GameSave& save) {
+    Save(save);
+    return true;
+  }
+  /// What became of the writes handed over by SaveBehind since the last call.
+  virtual engine::WriteBehind::Outcome TakeOutcome() { return {}; }
+  /// Blocks until the writes handed over by SaveBehind have finished.
+  virtual void Flush() {}
 };
 
 }  // namespace Kelvora::GameSave

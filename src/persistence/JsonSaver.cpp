@@ -1,5 +1,7 @@
 #include "persistence/JsonSaver.h"
 
+#include <functional>
+
 #include "engine/json/Json.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
@@ -8,18 +10,19 @@
 namespace Kelvora::GameSave {
 
 namespace fs = std::filesystem;
-using engine::AtomicFile;
 using engine::Files;
+using engine::WriteBehind;
 
 namespace {
 class FileTextWriter : public TextWriter {
  public:
-  explicit FileTextWriter(const fs::path& path) : file_(path) {}
-  void Write(std::string_view text) override { file_.Write(text); }
-  void Close() override { file_.Commit(); }
+  explicit FileTextWriter(std::function<void(std::string)> deliver) : deliver_(std::move(deliver)) {}
+  void Write(std::string_view text) override { text_.append(text); }
+  void Close() override { deliver_(std::move(text_)); }
 
  private:
-  AtomicFile file_;
+  std::function<void(std::string)> deliver_;
+  std::string text_;
 };
 
 class FileTextReader : public TextReader {
@@ -49,6 +52,29 @@ void JsonSaver::Save(GameSave& save) {
   writer->Close();
 }
 
+bool JsonSaver::SaveBehind(GameSave& save) {
+  behind_ = true;
+  try {
+    Save(save);
+  } catch (...) {
+    behind_ = false;
+    throw;
+  }
+  behind_ = false;
+  return false;
+}
+
+void JsonSaver::Deliver(std::string bytes) {
+  if (behind_) WriteBehind::Shared().Replace(GetSaveFilename(), std::move(bytes));
+  else Files::WriteAllText(GetSaveFilename(), bytes);
+}
+
+WriteBehind::Outcome JsonSaver::TakeOutcome() {
+  return WriteBehind::Shared().Take(GetSaveFilename());
+}
+
+void JsonSaver::Flush() { WriteBehind::Settle(GetSaveFilename()); }
+
 bool JsonSaver::Load(GameSave& save) {
   if (!Files::Exists(GetSaveFilename())) return false;
   auto reader = GetReadStream();
@@ -67,7 +93,9 @@ std::string JsonSaver::ReadText() {
   return text;
 }
 
-std::unique_ptr<TextWriter> JsonSaver::GetWriteStream() { return std::make_unique<FileTextWriter>(GetSaveFilename()); }
+std::unique_ptr<TextWriter> JsonSaver::GetWriteStream() {
+  return std::make_unique<FileTextWriter>([this](std::string bytes) { Deliver(std::move(bytes)); });
+}
 
 std::unique_ptr<TextReader> JsonSaver::GetReadStream() { return std::make_unique<FileTextReader>(GetSaveFilename()); }
 

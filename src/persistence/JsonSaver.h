@@ -16,6 +16,9 @@ class JsonSaver : public IDataSaver {
   void Save(GameSave& save) override;
   bool Load(GameSave& save) override;
   void Delete() override;
+  bool SaveBehind(GameSave& save) override;
+  engine::WriteBehind::Outcome TakeOutcome() override;
+  void Flush() override;
 
   /// The save's text as this saver reads it (decrypted, for the encrypted saver). Throws when
   /// there is no file or it cannot be read.
@@ -31,6 +34,11 @@ class JsonSaver : public IDataSaver {
  protected:
   virtual std::unique_ptr<TextWriter> GetWriteStream();
   virtual std::unique_ptr<TextReader> GetReadStream();
+  /// Puts a finished file in place: at once, or through the disk writer during SaveBehind.
+  void Deliver(std::string bytes);
+
+ private:
+  bool behind_ = false;
 };
 
 }  // namespace Kelvora::GameSave

@@ -218,3 +218,71 @@ TEST(Prefs, PlayerPrefsManagerWritesThrough) {
   EXPECT_EQ(prefs->GetString("who", "x"), "me");
   EXPECT_EQ(prefs->GetFloat("nothing", 2.5f), 2.5f);
 }
+
+TEST(WriteBehind, WritesLandInOrderAndEveryOtherUseOfTheFileWaitsForThem) {
+  engine::testing::World world;
+  WriteBehind& writer = WriteBehind::Shared();
+  writer.SetInline(false);
+  const fs::path file = world.dataDir() / "state";
+  int handed = 0;
+  for (int i = 0; i < 200; ++i, ++handed) writer.Replace(file, "v" + std::to_string(i));
+  EXPECT_EQ(Files::ReadAllText(file), "v199");  // never an older one, however the writes coalesced
+  // A direct write after a handed-over one is the one that stays; a delete waits as well.
+  writer.Replace(file, "behind");
+  Files::WriteAllText(file, "direct");
+  writer.WaitAll();
+  EXPECT_EQ(ReadRaw(file), "direct");
+  writer.Replace(file, "gone soon");
+  EXPECT_TRUE(Files::Delete(file));
+  writer.WaitAll();
+  EXPECT_FALSE(fs::exists(file));
+  handed += 2;
+  const WriteBehind::Outcome outcome = writer.Take(file);
+  EXPECT_GE(outcome.landed, 2);
+  EXPECT_LE(outcome.landed, handed);
+  EXPECT_EQ(outcome.failures, 0);
+  EXPECT_TRUE(outcome.lastOk);
+  EXPECT_EQ(writer.Take(file).landed, 0);  // taken once
+  EXPECT_TRUE(AtomicFile::TempFilesOf(file).empty());
+}
+
+TEST(WriteBehind, AFailureIsKeptForItsOwnerAndTheNextWriteMendsIt) {
+  engine::testing::World world;
+  WriteBehind& writer = WriteBehind::Shared();
+  writer.SetInline(false);
+  const fs::path file = world.dataDir() / "later" / "state";
+  writer.Replace(file, "one");
+  writer.Wait(file);
+  WriteBehind::Outcome failed = writer.Take(file);
+  EXPECT_EQ(failed.failures, 1);
+  EXPECT_EQ(failed.landed, 0);
+  EXPECT_FALSE(failed.lastOk);
+  EXPECT_NE(failed.error.find(file.string()), std::string::npos) << failed.error;
+  EXPECT_EQ(writer.Take(file).failures, 0);
+  fs::create_directories(file.parent_path());
+  writer.Replace(file, "two");
+  EXPECT_EQ(Files::ReadAllText(file), "two");
+  const WriteBehind::Outcome mended = writer.Take(file);
+  EXPECT_EQ(mended.landed, 1);
+  EXPECT_TRUE(mended.lastOk);
+}
+
+TEST(Prefs, ASaveThatFailsBehindTheFrameIsLoggedOnceAndWrittenByALaterSave) {
+  engine::testing::World world;
+  WriteBehind::Shared().SetInline(false);
+  const fs::path file = world.dataDir() / PrefsStore::kFileName;
+  fs::create_directories(file / "in the way");  // nothing can be renamed over a folder that holds something
+  PrefsStore store(world.dataDir(), false);
+  store.SetInt("a", 1);
+  store.SaveOrKeep();
+  store.Flush();
+  EXPECT_EQ(world.CountLog(LogLevel::Error, "preferences not saved"), 1);
+  store.SaveOrKeep();  // still unsaved, so written again, and failing again: not logged twice
+  store.Flush();
+  EXPECT_EQ(world.CountLog(LogLevel::Error, "preferences not saved"), 1);
+  fs::remove_all(file);
+  store.SaveOrKeep();  // nothing set since: the failed values are what it writes
+  EXPECT_EQ(PrefsStore(world.dataDir()).GetInt("a"), 1);
+  store.Flush();
+  EXPECT_EQ(world.CountLog(LogLevel::Error), 1);
+}

@@ -255,6 +255,54 @@ TEST(SaveManager, ACrashDuringASaveLeavesThePreviousSave) {
   manager->dataSaver.reset();  // no save at the end of the test
 }
 
+TEST(SaveManager, SavesGoBehindTheFrameAFailureThereIsReportedAtTheNextFrameAndNothingIsLost) {
+  engine::testing::World world;
+  engine::WriteBehind& writer = engine::WriteBehind::Shared();
+  writer.SetInline(false);
+  auto* go = engine::GameObject::Create("m");
+  auto* manager = go->AddComponent<GameSaveManager>();
+  world.RunFrames(1);
+  int raised = 0;
+  auto id = GameSaveManager::OnDataSaved.Add([&] { ++raised; });
+  float& coins = manager->GetUserPref("currency-0", 0).value;
+  const fs::path blocker = JsonSaver::GetSaveFilename() / "in the way";
+  fs::create_directories(blocker);  // nothing can be renamed over a folder that holds something
+
+  for (float v : {1.f, 2.f}) {
+    coins = v;
+    EXPECT_TRUE(manager->SaveDataOrKeep());  // handed over: the disk's answer comes later
+    writer.WaitAll();
+    world.RunFrames(1);
+    EXPECT_EQ(world.CountLog(LogLevel::Error, "save not written"), 1);  // once, not at every failure
+  }
+  fs::remove_all(JsonSaver::GetSaveFilename());
+  coins = 3;
+  manager->SaveDataOrKeep();
+  writer.WaitAll();
+  world.RunFrames(1);
+  EXPECT_EQ(world.CountLog(LogLevel::Info, "save written again"), 1);
+  EXPECT_EQ(raised, 3);
+  GameSaveManager::OnDataSaved.Remove(id);
+
+  // Saves in quick succession: a read after them finds the newest.
+  for (int v = 4; v <= 60; ++v) {
+    coins = static_cast<float>(v);
+    manager->SaveDataOrKeep();
+  }
+  GameSave back;
+  ASSERT_TRUE(EncryptedJsonSaver().Load(back));
+  EXPECT_EQ(back.GetUserPref("currency-0", 0).value, 60.f);
+  // The last save, with one still on its way, waits for the disk.
+  manager->SaveDataOrKeep();
+  coins = 61;
+  engine::Destroy(go);
+  world.RunFrames(1);
+  GameSave last;
+  ASSERT_TRUE(EncryptedJsonSaver().Load(last));
+  EXPECT_EQ(last.GetUserPref("currency-0", 0).value, 61.f);
+  EXPECT_EQ(world.CountLog(LogLevel::Error), 1);
+}
+
 namespace {
 struct CommandRun {
   int code;

@@ -1,5 +1,5 @@
 // Saves cut off by SIGKILL at random moments: a child process saves the record and the prefs in
-// a loop, the parent kills it, then checks that both still load.
+// a loop, directly and through the disk writer, the parent kills it, then checks that both still load.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,11 +47,18 @@ GameSave Record() {
 
 [[noreturn]] void SaveForever(const fs::path& folder, GameSave save, int round) {
   PrefsStore prefs(folder, false);
+  EncryptedJsonSaver saver;
+  // Every other round through the disk writer's thread, as the game saves; the rest directly.
   for (;; ++round) {
     save.GetUserPref(kRound, 0).value = static_cast<float>(round);
-    EncryptedJsonSaver().Save(save);
     prefs.SetInt(kRound, round);
-    prefs.Save();
+    if (round % 2) {
+      saver.SaveBehind(save);
+      prefs.SaveOrKeep();
+    } else {
+      saver.Save(save);
+      prefs.Save();
+    }
   }
 }
 
