@@ -80,7 +80,7 @@ class Event {
   struct Handler {
     Key key;
     Fn fn;
-    std::shared_ptr<LifeToken> life;  // the owner's, when it is a scene object
+    LifeTokenPtr life;  // the owner's, when it is a scene object
   };
   using List = std::vector<Handler>;
 
@@ -100,12 +100,12 @@ class Event {
     return -1;
   }
   template <class C>
-  static std::shared_ptr<LifeToken> LifeOf(C* obj) {
+  static LifeTokenPtr LifeOf(C* obj) {
     if constexpr (std::is_base_of_v<Object, C>) return obj ? static_cast<const Object*>(obj)->lifeToken() : nullptr;
     else return nullptr;
   }
   // Copy on write: a raise in progress keeps its own snapshot alive.
-  void Insert(const Key& key, Fn fn, std::shared_ptr<LifeToken> life = nullptr) {
+  void Insert(const Key& key, Fn fn, LifeTokenPtr life = nullptr) {
     auto next = handlers_ ? std::make_shared<List>(*handlers_) : std::make_shared<List>();
     next->push_back(Handler{key, std::move(fn), std::move(life)});
     handlers_ = std::move(next);

@@ -13,8 +13,7 @@ std::atomic<uint64_t> Object::destructions_{0};
 Object::Object() : id_(g_nextId++) {}
 
 void Object::MakeToken() const {
-  token_ = std::make_shared<LifeToken>();
-  token_->object = const_cast<Object*>(this);
+  token_ = LifeTokenPtr(new LifeToken{const_cast<Object*>(this)});
 }
 
 Object::~Object() {

@@ -3,17 +3,48 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
-#include "engine/base/SharedName.h"
 
 namespace engine {
 
-/// Shared liveness token: outlives its object so that handles can tell it is gone.
+/// Shared liveness token: outlives its object so that handles can tell it is gone. Counted in
+/// place, so that an object holds it by one pointer.
 struct LifeToken {
   class Object* object = nullptr;
+  std::atomic<uint32_t> holders{1};
 };
 
-/// Base of everything that lives in a scene: a name, a unique id and liveness.
+/// A counted hold on a LifeToken (the object's own hold is one of them).
+class LifeTokenPtr {
+ public:
+  LifeTokenPtr() = default;
+  LifeTokenPtr(std::nullptr_t) {}
+  /// Adopts a hold already counted.
+  explicit LifeTokenPtr(LifeToken* adopted) : p_(adopted) {}
+  LifeTokenPtr(const LifeTokenPtr& o) : p_(o.p_) {
+    if (p_) p_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  LifeTokenPtr(LifeTokenPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  LifeTokenPtr& operator=(LifeTokenPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~LifeTokenPtr() { reset(); }
+  void reset() {
+    if (p_ && p_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p_;
+    p_ = nullptr;
+  }
+  LifeToken* get() const { return p_; }
+  LifeToken* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+ private:
+  LifeToken* p_ = nullptr;
+};
+
+/// Base of everything that lives in a scene: a unique id and liveness.
 class Object {
  public:
   Object();
@@ -21,13 +52,11 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  const std::string& name() const { return name_.str(); }
-  void SetName(std::string_view name) { name_ = SharedName(name); }
   /// Unique per process, never reused.
   uint64_t instanceId() const { return id_; }
   /// True once destruction has been asked for (it happens at the end of the frame).
   bool IsDestroyRequested() const { return destroyRequested_; }
-  const std::shared_ptr<LifeToken>& lifeToken() const {
+  const LifeTokenPtr& lifeToken() const {
     if (!token_) MakeToken();
     return token_;
   }
@@ -36,10 +65,9 @@ class Object {
   static uint64_t destructionCount() { return destructions_.load(std::memory_order_relaxed); }
 
  private:
-  SharedName name_;
   uint64_t id_;
   // Made when first asked for: most objects of a crowd are never held by a handle.
-  mutable std::shared_ptr<LifeToken> token_;
+  mutable LifeTokenPtr token_;
   void MakeToken() const;
   static std::atomic<uint64_t> destructions_;
 
@@ -69,10 +97,10 @@ class Ref {
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
   void reset() { token_.reset(); }
-  const std::shared_ptr<LifeToken>& token() const { return token_; }
+  const LifeTokenPtr& token() const { return token_; }
 
  private:
-  std::shared_ptr<LifeToken> token_;
+  LifeTokenPtr token_;
 };
 
 /// Liveness test that accepts null: the engine's "is it still there" question.

@@ -39,7 +39,7 @@ class Subscription {
 
  private:
   std::function<void()> end_;
-  std::shared_ptr<LifeToken> holder_;
+  LifeTokenPtr holder_;
 };
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/SharedName.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -20,6 +22,9 @@ class GameObject final : public Object {
   /// RectTransform (UI) instead of a plain Transform.
   static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr, bool rect = false);
   ~GameObject() override;
+
+  const std::string& name() const { return name_.str(); }
+  void SetName(std::string_view name) { name_ = SharedName(name); }
 
   Transform* transform() const { return transform_; }
   RectTransform* rectTransform() const;
@@ -82,7 +87,7 @@ class GameObject final : public Object {
   Component* GetComponent(const TypeInfo& type) const;
 
   /// Components in order (the transform first). Entries may be marked for destruction.
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   /// Calls operation `name` on every component of this object that has it.
   void SendMessage(std::string_view name, const OpArg& arg = {}) const;
@@ -139,7 +144,8 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   int sceneId_ = 0;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
+  SharedName name_;
   SharedName tag_{"Untagged"};
   size_t slot_ = 0;  // index in the runtime's object list
 };
