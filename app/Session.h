@@ -6,9 +6,31 @@
 
 #include "app/Command.h"
 #include "engine/platform/Activity.h"
+#include "engine/platform/Http.h"
 #include "engine/scene/Runtime.h"
 
 namespace kelvora::app {
+
+/// How long a headless frame waits for open transfers to end. A loopback answer takes
+/// milliseconds; a server that keeps a request open longer makes the run stop waiting for it.
+inline constexpr int kSettleMs = 2000;
+
+/// Gives open transfers real time between headless frames: all of it up to kSettleMs (so an answer
+/// lands in the frame after its request, same seed, same lines), then, once a transfer has
+/// outlasted that, 10 ms a frame.
+class TransferPacer {
+ public:
+  explicit TransferPacer(engine::Http& http) : http_(http) {}
+  void BeforeFrame() {
+    if (http_.pending() == 0) return;
+    if (settle_) settle_ = http_.Settle(kSettleMs);
+    else http_.Wait(10);
+  }
+
+ private:
+  engine::Http& http_;
+  bool settle_ = true;
+};
 
 /// How a game session starts: the common options plus the activity back end and first scene.
 struct SessionOptions {

@@ -148,13 +148,11 @@ class RunCommand : public Command {
     int frames = frames_;
     if (seconds_ > 0) frames = static_cast<int>(std::ceil(seconds_ / options.frameStep));
     else if ((levels_ > 0 || walking) && !framesOption_->count()) frames = 60 * 60 * 10;  // a bound for a stuck run
-    engine::Http& http = engine::Http::Of(session.runtime());
+    TransferPacer transfers(engine::Http::Of(session.runtime()));
     size_t printedUrls = engine::Device::openedUrls().size();
     auto paced = std::chrono::steady_clock::now();
     const auto frame = [&] {
-      // Headless frames take next to no real time: give open transfers some, so that an answer
-      // from a loopback server lands within a few frames instead of after the run.
-      if (http.pending() > 0) http.Wait(10);
+      transfers.BeforeFrame();
       if (player) player->BeforeFrame(options.frameStep);
       if (walker) walker->BeforeFrame(options.frameStep);
       if (desktop) {

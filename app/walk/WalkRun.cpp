@@ -49,10 +49,9 @@ WalkRunResult RunWalk(const WalkRunOptions& options) {
   {
     ProductWalk walk;
     printer.onEvent = [&](const std::string& e) { walk.OnEvent(e); };
-    engine::Http& http = engine::Http::Of(game.runtime());
+    TransferPacer transfers(engine::Http::Of(game.runtime()));
     for (int i = 0; i < options.maxFrames && !walk.done(); ++i) {
-      // As `run` does: open transfers get a little real time, so answers land in the same frame.
-      if (http.pending() > 0) http.Wait(10);
+      transfers.BeforeFrame();
       walk.BeforeFrame(session.frameStep);
       desktop->Tick(session.frameStep);
       engine::ui::PointerRoute::SetBlocked(desktop->videoPlaying());

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -319,6 +320,20 @@ void Http::Pump() {
 
 void Http::Wait(int ms) {
   curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
+}
+
+bool Http::Settle(int ms) {
+  if (pumping_ || jobs_.empty()) return true;
+  auto* multi = static_cast<CURLM*>(multi_);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  // Ended transfers stay in curl's message queue until Pump reads them.
+  for (int running = 1;;) {
+    curl_multi_perform(multi, &running);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (running == 0) return true;
+    if (left <= 0) return false;
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 50)), nullptr);
+  }
 }
 
 std::string Http::EncodeForm(const HttpForm& fields) {

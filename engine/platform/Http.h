@@ -139,6 +139,10 @@ class Http {
   void Pump();
   /// Blocks for up to `ms` until a transfer has something to do; for headless loops and tests.
   void Wait(int ms);
+  /// Blocks for up to `ms` until every started transfer has ended (false when some have not); they
+  /// are still delivered by the next Pump. Headless runs call it between frames, so an answer lands
+  /// in the frame after its request however long it took in real time.
+  bool Settle(int ms);
   /// Transfers started and not yet delivered.
   size_t pending() const { return jobs_.size(); }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/walk/WalkRun.h"
+#include "cli/DevServerProcess.h"
 #include "support/RunBinary.h"
 
 namespace {
@@ -48,14 +49,25 @@ class WalkTest : public ::testing::Test {
     std::random_device rd;
     base = fs::temp_directory_path() / ("kelvora-walk-" + std::to_string(rd()));
     fs::create_directories(base);
+    // The ads and promotion answers come from a server of the test's own, not from whatever
+    // listens on the default port.
+    const int port = server.Start(fs::path(KELVORA_SOURCE_DIR) / "content" / "devserver", base / "server.log");
+    ASSERT_NE(port, 0) << cli_test::ReadAll(base / "server.log");
+    host = "127.0.0.1:" + std::to_string(port);
   }
-  void TearDown() override { fs::remove_all(base); }
+  void TearDown() override {
+    server.Stop();
+    fs::remove_all(base);
+  }
 
   Output Walk(const std::string& data, const std::string& more = {}) {
-    return Kelvora("run --headless --autoplay --seed 11 --device-id walk-test --data-dir " + (base / data).string() + more,
+    return Kelvora("run --headless --autoplay --seed 11 --device-id walk-test --ads-host " + host + " --spread-host " + host +
+                       " --data-dir " + (base / data).string() + more,
                    base);
   }
   fs::path base;
+  cli_test::DevServerProcess server;
+  std::string host;
 };
 
 TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) {
@@ -118,6 +130,8 @@ TEST_F(WalkTest, WholeProductIsWalkedByPressesAndRepeatsForOneSeedInProcessToo) 
   options.common.seed = 11;
   options.common.deviceId = "walk-test";
   options.common.dataDir = (base / "b").string();
+  options.common.adsHost = host;
+  options.common.spreadHost = host;
   std::ostringstream again;
   options.lines = &again;
   int frames = 0;

@@ -210,6 +210,27 @@ TEST_F(HttpTest, StalledServerTimesOut) {
   EXPECT_NE(answers[0].error.find("slow"), std::string::npos) << answers[0].error;
 }
 
+// Headless runs settle transfers between frames: an answer lands in the very next frame, and a
+// server that holds its answer makes Settle give up after its time.
+TEST_F(HttpTest, SettledTransfersAreDeliveredByTheNextFrame) {
+  std::vector<std::string> got;
+  for (const char* path : {"/echo", "/big"})
+    http.Send(engine::HttpRequest::Get(server.Url(path)), nullptr, [&](const HttpResponse& r) { got.emplace_back(r.text().substr(0, 5)); });
+  http.Send(engine::HttpRequest::Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"), nullptr,
+            [&](const HttpResponse& r) { got.push_back(r.connectionFailed ? "refused" : "?"); });
+  EXPECT_TRUE(http.Settle(5000));
+  EXPECT_TRUE(got.empty()) << "delivery is the frame's";
+  world.RunFrames(1);
+  EXPECT_EQ(got.size(), 3u);
+
+  http.Send(engine::HttpRequest::Get(server.Url("/hold")), nullptr, [&](const HttpResponse&) { got.push_back("late"); });
+  EXPECT_FALSE(http.Settle(100));
+  server.Release();
+  EXPECT_TRUE(http.Settle(5000));
+  world.RunFrames(1);
+  EXPECT_EQ(got.back(), "late");
+}
+
 TEST_F(HttpTest, BodyOverTheLimitFails) {
   auto options = std::make_shared<engine::HttpOptions>();
   options->maxBodyBytes = 1000;
