@@ -40,6 +40,17 @@ inline int32_t CellOf(float v, float inv) {
   return i - (f < static_cast<float>(i));  // floor without the library call
 }
 
+// Sizes a list of per-step scratch, keeping little spare room: growing it by doubling would
+// leave it, for the rest of the scene, up to twice the size that its peak step needed.
+template <class Vec>
+void SizeScratch(Vec& v, size_t n) {
+  if (v.capacity() < n) {
+    v.clear();
+    v.reserve(n + n / 8 + 16);
+  }
+  v.resize(n);
+}
+
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() {
@@ -204,6 +215,7 @@ void PhysicsWorld::Add(uint32_t i, uint32_t j) {
   const Slot& b = SlotOf(j);
   if (a.object == b.object) return;  // an object does not touch itself
   const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
+  ReserveOneMore(found_);
   if (ia < ib)
     found_.push_back({(static_cast<uint64_t>(ia) << 32) | ib, a.collider, b.collider});
   else
@@ -219,7 +231,7 @@ void PhysicsWorld::SortFound() {
     return;
   }
   const int idBits = std::bit_width(nextId_);
-  sortScratch_.resize(found_.size());
+  SizeScratch(sortScratch_, found_.size());
   for (int half = 0; half < 64; half += 32)
     for (int shift = half; shift < half + idBits; shift += 8) {
       uint32_t count[257] = {};
@@ -395,19 +407,21 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
 
 void PhysicsWorld::Step() {
   const std::vector<Contact>& now = FindOverlaps();
-  // Kept between steps; taken out while handlers run in case one ever steps the world again.
+  // The sort's scratch is free once the overlaps are found, and a step's new pairs are a subset
+  // of them: they reuse its room instead of keeping a list of their own at its peak. Taken out
+  // while handlers run in case one ever steps the world again.
   std::vector<Contact> entered;
-  entered.swap(entered_);
+  entered.swap(sortScratch_);
   entered.clear();
   size_t k = 0;
   for (const Contact& c : now) {
     while (k < contacts_.size() && contacts_[k] < c.key) ++k;
     if (k == contacts_.size() || contacts_[k] != c.key) entered.push_back(c);
   }
-  contacts_.clear();
-  for (const Contact& c : now) contacts_.push_back(c.key);
+  SizeScratch(contacts_, now.size());
+  for (size_t i = 0; i < now.size(); ++i) contacts_[i] = now[i].key;
   for (const Contact& c : entered) Dispatch(c);
-  entered.swap(entered_);
+  entered.swap(sortScratch_);
 }
 
 namespace {

@@ -141,8 +141,7 @@ class PhysicsWorld {
   std::vector<uint32_t> cellProxies_;
   std::vector<uint32_t> bucketStart_;
   std::vector<float> widths_;
-  std::vector<Contact> found_, sortScratch_;
-  std::vector<Contact> entered_;
+  std::vector<Contact> found_, sortScratch_;  // the scratch also holds a step's new pairs
   std::vector<PairKey> contacts_;  // sorted
   float lastCell_ = 0;
 };
