@@ -73,7 +73,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->id_ = nextId_++;
   c->slot_ = static_cast<int32_t>(slots_.size());
   ReserveOneMore(slots_);
-  slots_.push_back({c, c->transform_, c->gameObject(), c->id_});
+  slots_.push_back({c, c->transform_, c->gameObject()});
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -156,7 +156,7 @@ void PhysicsWorld::Gather() {
     }
     if (leftOut) proxySlots_.push_back(static_cast<uint32_t>(i));
     const bool sphere = s.collider->kind_ == Collider::Kind::Sphere;
-    bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.id};
+    bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.collider->id_};
     ++k;
     lo = glm::min(lo, centre);
     hi = glm::max(hi, centre);
