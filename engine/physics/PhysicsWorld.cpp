@@ -289,18 +289,13 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
       PairsInHashedCells(entryCount, inv);
   }
 
-  if (!large_.empty()) {
-    largeOrder_.assign(n, -1);
-    for (size_t li = 0; li < large_.size(); ++li) largeOrder_[large_[li]] = static_cast<int32_t>(li);
-    for (size_t li = 0; li < large_.size(); ++li) {
-      const uint32_t big = large_[li];
-      for (uint32_t j = 0; j < n; ++j) {
-        // Two large ones meet once: when the first of them is the big one.
-        if (largeOrder_[j] >= 0 && largeOrder_[j] <= static_cast<int32_t>(li)) continue;
-        if (Overlap(bounds_[big], bounds_[j])) Add(big, j);
-      }
+  // Two large ones meet once: when the first of them is the big one. large_ is in proxy order,
+  // and a large one is known by its empty range.
+  for (const uint32_t big : large_)
+    for (uint32_t j = 0; j < n; ++j) {
+      if (j <= big && ranges_[j].x1 < ranges_[j].x0) continue;
+      if (Overlap(bounds_[big], bounds_[j])) Add(big, j);
     }
-  }
 
   SortFound();
   return found_;

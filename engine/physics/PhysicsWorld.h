@@ -134,7 +134,6 @@ class PhysicsWorld {
   glm::vec3 centreLo_{0.f}, centreHi_{0.f};  // of this step's proxies
   int axisU_ = 0, axisV_ = 2;                 // the grid's axes
   std::vector<uint32_t> large_;
-  std::vector<int32_t> largeOrder_;  // per proxy: its index in large_, or -1 (filled only when large_ is not empty)
   std::vector<Entry> entries_, sorted_;
   std::vector<Range> ranges_;
   std::vector<uint32_t> cellProxies_;
