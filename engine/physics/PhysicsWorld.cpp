@@ -211,15 +211,15 @@ inline bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int3
 }
 
 void PhysicsWorld::Add(uint32_t i, uint32_t j) {
-  const Slot& a = SlotOf(i);
-  const Slot& b = SlotOf(j);
-  if (a.object == b.object) return;  // an object does not touch itself
+  if (SlotOf(i).object == SlotOf(j).object) return;  // an object does not touch itself
   const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
   ReserveOneMore(found_);
+  Pair p;
   if (ia < ib)
-    found_.push_back({(static_cast<uint64_t>(ia) << 32) | ib, a.collider, b.collider});
+    p.found = {(static_cast<uint64_t>(ia) << 32) | ib, i, j};
   else
-    found_.push_back({(static_cast<uint64_t>(ib) << 32) | ia, b.collider, a.collider});
+    p.found = {(static_cast<uint64_t>(ib) << 32) | ia, j, i};
+  found_.push_back(p);
 }
 
 void PhysicsWorld::SortFound() {
@@ -227,7 +227,7 @@ void PhysicsWorld::SortFound() {
   // thousands of contacts sort in a few linear passes (up to a couple of thousand, a comparison
   // sort is as fast). Keys are unique, so both give the same order.
   if (found_.size() < 2048) {
-    std::sort(found_.begin(), found_.end());
+    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.found.key < y.found.key; });
     return;
   }
   const int idBits = std::bit_width(nextId_);
@@ -235,14 +235,28 @@ void PhysicsWorld::SortFound() {
   for (int half = 0; half < 64; half += 32)
     for (int shift = half; shift < half + idBits; shift += 8) {
       uint32_t count[257] = {};
-      for (const Contact& c : found_) ++count[((c.key >> shift) & 0xff) + 1];
+      for (const Pair& p : found_) ++count[((p.found.key >> shift) & 0xff) + 1];
       for (int b = 1; b < 257; ++b) count[b] += count[b - 1];
-      for (const Contact& c : found_) sortScratch_[count[(c.key >> shift) & 0xff]++] = c;
+      for (const Pair& p : found_) sortScratch_[count[(p.found.key >> shift) & 0xff]++] = p;
       found_.swap(sortScratch_);
     }
 }
 
 const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
+  FindPairs();
+  ToContacts(overlaps_);
+  return overlaps_;
+}
+
+void PhysicsWorld::ToContacts(std::vector<Contact>& out) const {
+  out.resize(found_.size());
+  for (size_t k = 0; k < found_.size(); ++k) {
+    const auto& p = found_[k].found;
+    out[k] = {p.key, SlotOf(p.first).collider, SlotOf(p.second).collider};
+  }
+}
+
+void PhysicsWorld::FindPairs() {
   Gather();
   PickCellSize();
   found_.clear();
@@ -298,7 +312,6 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
     }
 
   SortFound();
-  return found_;
 }
 
 void PhysicsWorld::PairsInHashedCells(size_t entryCount, float inv) {
@@ -396,26 +409,32 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
     for (uint32_t j = i + 1; j < n; ++j)
       if (Overlap(bounds_[i], bounds_[j])) Add(i, j);
   SortFound();
-  out.swap(found_);
+  ToContacts(out);
   return out;
 }
 
 void PhysicsWorld::Step() {
-  const std::vector<Contact>& now = FindOverlaps();
+  FindPairs();
+  const std::vector<Pair>& now = found_;
   // The sort's scratch is free once the overlaps are found, and a step's new pairs are a subset
   // of them: they reuse its room instead of keeping a list of their own at its peak. Taken out
   // while handlers run in case one ever steps the world again.
-  std::vector<Contact> entered;
+  std::vector<Pair> entered;
   entered.swap(sortScratch_);
   entered.clear();
   size_t k = 0;
-  for (const Contact& c : now) {
-    while (k < contacts_.size() && contacts_[k] < c.key) ++k;
-    if (k == contacts_.size() || contacts_[k] != c.key) entered.push_back(c);
+  for (const Pair& p : now) {
+    const PairKey key = p.found.key;
+    while (k < contacts_.size() && contacts_[k] < key) ++k;
+    if (k == contacts_.size() || contacts_[k] != key) {
+      Pair e;
+      e.begun = {SlotOf(p.found.first).collider, SlotOf(p.found.second).collider};
+      entered.push_back(e);
+    }
   }
   SizeScratch(contacts_, now.size());
-  for (size_t i = 0; i < now.size(); ++i) contacts_[i] = now[i].key;
-  for (const Contact& c : entered) Dispatch(c);
+  for (size_t i = 0; i < now.size(); ++i) contacts_[i] = now[i].found.key;
+  for (const Pair& e : entered) Dispatch(e.begun.a, e.begun.b);
   entered.swap(sortScratch_);
 }
 
@@ -440,12 +459,12 @@ void Notify(GameObject* self, GameObject* other) {
 }
 }  // namespace
 
-void PhysicsWorld::Dispatch(const Contact& c) {
+void PhysicsWorld::Dispatch(Collider* ca, Collider* cb) {
   // An earlier contact's handlers may have deactivated one side or removed its collider; then
   // this contact no longer happens. Once begun, both sides hear of it.
-  if (!Takes(c.a) || !Takes(c.b)) return;
-  GameObject* a = c.a->gameObject();
-  GameObject* b = c.b->gameObject();
+  if (!Takes(ca) || !Takes(cb)) return;
+  GameObject* a = ca->gameObject();
+  GameObject* b = cb->gameObject();
   Notify(a, b);
   Notify(b, a);
 }

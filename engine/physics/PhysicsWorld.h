@@ -114,9 +114,23 @@ class PhysicsWorld {
            ShapesOverlap(a, b);
   }
   static bool ShapesOverlap(const Bounds& a, const Bounds& b);
+  // A pair as a step finds it: its key and its two proxies, the one registered first ahead; and
+  // once it is known to begin, its two colliders, which outlive the proxies' numbering.
+  union Pair {
+    struct {
+      PairKey key;
+      uint32_t first, second;
+    } found;
+    struct {
+      Collider* a;
+      Collider* b;
+    } begun;
+  };
+  void FindPairs();
+  void ToContacts(std::vector<Contact>& out) const;
   void Add(uint32_t i, uint32_t j);
   void SortFound();
-  void Dispatch(const Contact& c);
+  void Dispatch(Collider* a, Collider* b);
   bool Takes(const Collider* c) const;
 
   std::vector<Slot> slots_;
@@ -139,7 +153,8 @@ class PhysicsWorld {
   std::vector<uint32_t> cellProxies_;
   std::vector<uint32_t> bucketStart_;
   std::vector<float> widths_;
-  std::vector<Contact> found_, sortScratch_;  // the scratch also holds a step's new pairs
+  std::vector<Pair> found_, sortScratch_;  // the scratch also holds a step's new pairs
+  std::vector<Contact> overlaps_;          // filled only for FindOverlaps
   std::vector<PairKey> contacts_;  // sorted
   float lastCell_ = 0;
 };
