@@ -73,7 +73,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->id_ = nextId_++;
   c->slot_ = static_cast<int32_t>(slots_.size());
   ReserveOneMore(slots_);
-  slots_.push_back({c, c->transform_, c->gameObject()});
+  slots_.push_back({c, c->gameObject()});
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -134,18 +134,22 @@ void PhysicsWorld::Gather() {
   bool leftOut = false;
   proxySlots_.clear();
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      const Collider* c = slots[i + kAhead].collider;
+    // Two stages ahead: the collider (its shape and its transform's address), then, once that
+    // has arrived, the transform.
+    if (i + 2 * kAhead < n) {
+      const Collider* c = slots[i + 2 * kAhead].collider;
       __builtin_prefetch(&c->kind_);
       __builtin_prefetch(reinterpret_cast<const char*>(c) + kColliderEnd - 1);
+    }
+    if (i + kAhead < n) {
       // The parent, position and scale: 32 bytes from the parent on.
-      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition) - sizeof(Transform*);
+      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].collider->transform_->localPosition) - sizeof(Transform*);
       __builtin_prefetch(t);
       __builtin_prefetch(t + 31);
     }
     const Slot& s = slots[i];
     glm::vec3 centre, half;
-    s.collider->WorldShape(s.transform, centre, half);
+    s.collider->WorldShape(s.collider->transform_, centre, half);
     if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) {
       if (!leftOut) {
         leftOut = true;

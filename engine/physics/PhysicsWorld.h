@@ -80,10 +80,10 @@ class PhysicsWorld {
 
  private:
   // A registered collider with what a step needs of it besides its shape, packed so that the
-  // step walks this list and fetches from each collider only its shape (its id sits beside it).
+  // step walks this list and fetches from each collider only its shape (its id and transform
+  // sit beside it).
   struct Slot {
     Collider* collider;
-    Transform* transform;
     GameObject* object;
   };
   // What the pair tests read of a collider this step: 32 bytes, two to a cache line.
