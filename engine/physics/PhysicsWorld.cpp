@@ -40,6 +40,17 @@ inline int32_t CellOf(float v, float inv) {
   return i - (f < static_cast<float>(i));  // floor without the library call
 }
 
+// Sizes a list of per-step scratch, keeping little spare room: growing it by doubling would
+// leave it, for the rest of the scene, up to twice the size that its peak step needed.
+template <class Vec>
+void SizeScratch(Vec& v, size_t n) {
+  if (v.capacity() < n) {
+    v.clear();
+    v.reserve(n + n / 8 + 16);
+  }
+  v.resize(n);
+}
+
 }  // namespace
 
 PhysicsWorld* PhysicsWorld::Current() {
@@ -62,7 +73,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->id_ = nextId_++;
   c->slot_ = static_cast<int32_t>(slots_.size());
   ReserveOneMore(slots_);
-  slots_.push_back({c, c->transform_, c->gameObject(), c->id_});
+  slots_.push_back({c, c->gameObject()});
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -123,18 +134,22 @@ void PhysicsWorld::Gather() {
   bool leftOut = false;
   proxySlots_.clear();
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      const Collider* c = slots[i + kAhead].collider;
+    // Two stages ahead: the collider (its shape and its transform's address), then, once that
+    // has arrived, the transform.
+    if (i + 2 * kAhead < n) {
+      const Collider* c = slots[i + 2 * kAhead].collider;
       __builtin_prefetch(&c->kind_);
       __builtin_prefetch(reinterpret_cast<const char*>(c) + kColliderEnd - 1);
+    }
+    if (i + kAhead < n) {
       // The parent, position and scale: 32 bytes from the parent on.
-      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition) - sizeof(Transform*);
+      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].collider->transform_->localPosition) - sizeof(Transform*);
       __builtin_prefetch(t);
       __builtin_prefetch(t + 31);
     }
     const Slot& s = slots[i];
     glm::vec3 centre, half;
-    s.collider->WorldShape(s.transform, centre, half);
+    s.collider->WorldShape(s.collider->transform_, centre, half);
     if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) {
       if (!leftOut) {
         leftOut = true;
@@ -145,7 +160,7 @@ void PhysicsWorld::Gather() {
     }
     if (leftOut) proxySlots_.push_back(static_cast<uint32_t>(i));
     const bool sphere = s.collider->kind_ == Collider::Kind::Sphere;
-    bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.id};
+    bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.collider->id_};
     ++k;
     lo = glm::min(lo, centre);
     hi = glm::max(hi, centre);
@@ -200,14 +215,15 @@ inline bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int3
 }
 
 void PhysicsWorld::Add(uint32_t i, uint32_t j) {
-  const Slot& a = SlotOf(i);
-  const Slot& b = SlotOf(j);
-  if (a.object == b.object) return;  // an object does not touch itself
+  if (SlotOf(i).object == SlotOf(j).object) return;  // an object does not touch itself
   const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
+  ReserveOneMore(found_);
+  Pair p;
   if (ia < ib)
-    found_.push_back({(static_cast<uint64_t>(ia) << 32) | ib, a.collider, b.collider});
+    p.found = {(static_cast<uint64_t>(ia) << 32) | ib, i, j};
   else
-    found_.push_back({(static_cast<uint64_t>(ib) << 32) | ia, b.collider, a.collider});
+    p.found = {(static_cast<uint64_t>(ib) << 32) | ia, j, i};
+  found_.push_back(p);
 }
 
 void PhysicsWorld::SortFound() {
@@ -215,22 +231,36 @@ void PhysicsWorld::SortFound() {
   // thousands of contacts sort in a few linear passes (up to a couple of thousand, a comparison
   // sort is as fast). Keys are unique, so both give the same order.
   if (found_.size() < 2048) {
-    std::sort(found_.begin(), found_.end());
+    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.found.key < y.found.key; });
     return;
   }
   const int idBits = std::bit_width(nextId_);
-  sortScratch_.resize(found_.size());
+  SizeScratch(sortScratch_, found_.size());
   for (int half = 0; half < 64; half += 32)
     for (int shift = half; shift < half + idBits; shift += 8) {
       uint32_t count[257] = {};
-      for (const Contact& c : found_) ++count[((c.key >> shift) & 0xff) + 1];
+      for (const Pair& p : found_) ++count[((p.found.key >> shift) & 0xff) + 1];
       for (int b = 1; b < 257; ++b) count[b] += count[b - 1];
-      for (const Contact& c : found_) sortScratch_[count[(c.key >> shift) & 0xff]++] = c;
+      for (const Pair& p : found_) sortScratch_[count[(p.found.key >> shift) & 0xff]++] = p;
       found_.swap(sortScratch_);
     }
 }
 
 const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
+  FindPairs();
+  ToContacts(overlaps_);
+  return overlaps_;
+}
+
+void PhysicsWorld::ToContacts(std::vector<Contact>& out) const {
+  out.resize(found_.size());
+  for (size_t k = 0; k < found_.size(); ++k) {
+    const auto& p = found_[k].found;
+    out[k] = {p.key, SlotOf(p.first).collider, SlotOf(p.second).collider};
+  }
+}
+
+void PhysicsWorld::FindPairs() {
   Gather();
   PickCellSize();
   found_.clear();
@@ -277,21 +307,15 @@ const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindOverlaps() {
       PairsInHashedCells(entryCount, inv);
   }
 
-  if (!large_.empty()) {
-    largeOrder_.assign(n, -1);
-    for (size_t li = 0; li < large_.size(); ++li) largeOrder_[large_[li]] = static_cast<int32_t>(li);
-    for (size_t li = 0; li < large_.size(); ++li) {
-      const uint32_t big = large_[li];
-      for (uint32_t j = 0; j < n; ++j) {
-        // Two large ones meet once: when the first of them is the big one.
-        if (largeOrder_[j] >= 0 && largeOrder_[j] <= static_cast<int32_t>(li)) continue;
-        if (Overlap(bounds_[big], bounds_[j])) Add(big, j);
-      }
+  // Two large ones meet once: when the first of them is the big one. large_ is in proxy order,
+  // and a large one is known by its empty range.
+  for (const uint32_t big : large_)
+    for (uint32_t j = 0; j < n; ++j) {
+      if (j <= big && ranges_[j].x1 < ranges_[j].x0) continue;
+      if (Overlap(bounds_[big], bounds_[j])) Add(big, j);
     }
-  }
 
   SortFound();
-  return found_;
 }
 
 void PhysicsWorld::PairsInHashedCells(size_t entryCount, float inv) {
@@ -389,25 +413,33 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::FindOverlapsAllPairs() {
     for (uint32_t j = i + 1; j < n; ++j)
       if (Overlap(bounds_[i], bounds_[j])) Add(i, j);
   SortFound();
-  out.swap(found_);
+  ToContacts(out);
   return out;
 }
 
 void PhysicsWorld::Step() {
-  const std::vector<Contact>& now = FindOverlaps();
-  // Kept between steps; taken out while handlers run in case one ever steps the world again.
-  std::vector<Contact> entered;
-  entered.swap(entered_);
+  FindPairs();
+  const std::vector<Pair>& now = found_;
+  // The sort's scratch is free once the overlaps are found, and a step's new pairs are a subset
+  // of them: they reuse its room instead of keeping a list of their own at its peak. Taken out
+  // while handlers run in case one ever steps the world again.
+  std::vector<Pair> entered;
+  entered.swap(sortScratch_);
   entered.clear();
   size_t k = 0;
-  for (const Contact& c : now) {
-    while (k < contacts_.size() && contacts_[k] < c.key) ++k;
-    if (k == contacts_.size() || contacts_[k] != c.key) entered.push_back(c);
+  for (const Pair& p : now) {
+    const PairKey key = p.found.key;
+    while (k < contacts_.size() && contacts_[k] < key) ++k;
+    if (k == contacts_.size() || contacts_[k] != key) {
+      Pair e;
+      e.begun = {SlotOf(p.found.first).collider, SlotOf(p.found.second).collider};
+      entered.push_back(e);
+    }
   }
-  contacts_.clear();
-  for (const Contact& c : now) contacts_.push_back(c.key);
-  for (const Contact& c : entered) Dispatch(c);
-  entered.swap(entered_);
+  SizeScratch(contacts_, now.size());
+  for (size_t i = 0; i < now.size(); ++i) contacts_[i] = now[i].found.key;
+  for (const Pair& e : entered) Dispatch(e.begun.a, e.begun.b);
+  entered.swap(sortScratch_);
 }
 
 namespace {
@@ -431,12 +463,12 @@ void Notify(GameObject* self, GameObject* other) {
 }
 }  // namespace
 
-void PhysicsWorld::Dispatch(const Contact& c) {
+void PhysicsWorld::Dispatch(Collider* ca, Collider* cb) {
   // An earlier contact's handlers may have deactivated one side or removed its collider; then
   // this contact no longer happens. Once begun, both sides hear of it.
-  if (!Takes(c.a) || !Takes(c.b)) return;
-  GameObject* a = c.a->gameObject();
-  GameObject* b = c.b->gameObject();
+  if (!Takes(ca) || !Takes(cb)) return;
+  GameObject* a = ca->gameObject();
+  GameObject* b = cb->gameObject();
   Notify(a, b);
   Notify(b, a);
 }

@@ -80,12 +80,11 @@ class PhysicsWorld {
 
  private:
   // A registered collider with what a step needs of it besides its shape, packed so that the
-  // step walks this list and fetches from each collider only its shape.
+  // step walks this list and fetches from each collider only its shape (its id and transform
+  // sit beside it).
   struct Slot {
     Collider* collider;
-    Transform* transform;
     GameObject* object;
-    uint32_t id;
   };
   // What the pair tests read of a collider this step: 32 bytes, two to a cache line.
   struct Bounds {
@@ -115,9 +114,23 @@ class PhysicsWorld {
            ShapesOverlap(a, b);
   }
   static bool ShapesOverlap(const Bounds& a, const Bounds& b);
+  // A pair as a step finds it: its key and its two proxies, the one registered first ahead; and
+  // once it is known to begin, its two colliders, which outlive the proxies' numbering.
+  union Pair {
+    struct {
+      PairKey key;
+      uint32_t first, second;
+    } found;
+    struct {
+      Collider* a;
+      Collider* b;
+    } begun;
+  };
+  void FindPairs();
+  void ToContacts(std::vector<Contact>& out) const;
   void Add(uint32_t i, uint32_t j);
   void SortFound();
-  void Dispatch(const Contact& c);
+  void Dispatch(Collider* a, Collider* b);
   bool Takes(const Collider* c) const;
 
   std::vector<Slot> slots_;
@@ -135,14 +148,13 @@ class PhysicsWorld {
   glm::vec3 centreLo_{0.f}, centreHi_{0.f};  // of this step's proxies
   int axisU_ = 0, axisV_ = 2;                 // the grid's axes
   std::vector<uint32_t> large_;
-  std::vector<int32_t> largeOrder_;  // per proxy: its index in large_, or -1 (filled only when large_ is not empty)
   std::vector<Entry> entries_, sorted_;
   std::vector<Range> ranges_;
   std::vector<uint32_t> cellProxies_;
   std::vector<uint32_t> bucketStart_;
   std::vector<float> widths_;
-  std::vector<Contact> found_, sortScratch_;
-  std::vector<Contact> entered_;
+  std::vector<Pair> found_, sortScratch_;  // the scratch also holds a step's new pairs
+  std::vector<Contact> overlaps_;          // filled only for FindOverlaps
   std::vector<PairKey> contacts_;  // sorted
   float lastCell_ = 0;
 };

@@ -33,6 +33,10 @@ Runtime::~Runtime() {
   g_current = previous_;
 }
 
+Runtime::ObjectList::~ObjectList() {
+  for (GameObject* go : items) delete go;
+}
+
 Runtime* Runtime::Current() { return g_current; }
 
 int Runtime::AddStage(FrameStage stage, std::function<void()> fn) {
@@ -68,11 +72,9 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   t->created_ = true;
   raw->transform_ = t.get();
   raw->components_.push_back(std::move(t));
-  raw->slot_ = objectList_.size();
-  ReserveOneMore(objectList_);
-  ReserveOneMore(owned_);
-  objectList_.push_back(raw);
-  owned_.push_back(std::move(go));
+  raw->slot_ = objectList_.items.size();
+  ReserveOneMore(objectList_.items);
+  objectList_.items.push_back(go.release());
   if (parent) {
     raw->transform_->parent_ = parent;
     parent->OwnChildren().push_back(raw->transform_);
@@ -419,23 +421,22 @@ void Runtime::DestroyObjectNow(GameObject* root) {
   for (GameObject* go : tree) {
     const size_t slot = go->slot_;
     objectsGap_ = std::min(objectsGap_, slot);
-    objectList_[slot] = nullptr;
-    owned_[slot].reset();  // go is gone from here on
+    objectList_.items[slot] = nullptr;
+    delete go;  // gone from here on
   }
 }
 
 void Runtime::CompactObjects() {
   if (objectsGap_ != kNoGap) {
     size_t w = objectsGap_;
-    for (size_t r = w; r < owned_.size(); ++r) {
-      if (!owned_[r]) continue;
-      if (w != r) owned_[w] = std::move(owned_[r]);
-      owned_[w]->slot_ = w;
-      objectList_[w] = owned_[w].get();
+    std::vector<GameObject*>& list = objectList_.items;
+    for (size_t r = w; r < list.size(); ++r) {
+      if (!list[r]) continue;
+      list[w] = list[r];
+      list[w]->slot_ = w;
       ++w;
     }
-    owned_.resize(w);
-    objectList_.resize(w);
+    list.resize(w);
     objectsGap_ = kNoGap;
   }
   for (int pass = 0; pass < 3; ++pass) {
@@ -458,7 +459,7 @@ void Runtime::ApplySceneLoad() {
     CostScope cost(Cost::SceneLoad);
     const int index = scenes_.pending_;
     scenes_.pending_ = -1;
-    for (GameObject* go : objectList_)
+    for (GameObject* go : objectList_.items)
       if (go && !go->transform_->parent() && go->sceneId_ != GameObject::kKeptScene) RequestDestroy(go);
     FlushDestroyed();
     CompactObjects();
@@ -483,7 +484,7 @@ void Runtime::Shutdown() {
   scenes_.pending_ = -1;
   for (int round = 0; round < 8; ++round) {
     bool any = false;
-    for (GameObject* go : objectList_)
+    for (GameObject* go : objectList_.items)
       if (go && !go->transform_->parent()) {
         RequestDestroy(go);
         any = true;

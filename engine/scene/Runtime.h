@@ -80,7 +80,7 @@ class Runtime {
   void AddTimer(Timer timer);
   void CancelTimers(const Component* owner, std::string_view method, bool all);
   bool HasTimer(const Component* owner, std::string_view method) const;
-  const std::vector<GameObject*>& objects() const { return objectList_; }
+  const std::vector<GameObject*>& objects() const { return objectList_.items; }
   void Resume(CoroutineRecord& record);
   double gameTime() const { return gameTime_; }
   double realTime() const { return realTime_; }
@@ -104,8 +104,17 @@ class Runtime {
   void CompactObjects();
 
   SceneManager scenes_;
-  std::vector<std::unique_ptr<GameObject>> owned_;
-  std::vector<GameObject*> objectList_;  // live objects in creation order
+  // Live objects in creation order, null where destroyed until compacted, and owned here: one
+  // list rather than an owning one beside a plain one. Goes where the objects always went, after
+  // the members below.
+  struct ObjectList {
+    std::vector<GameObject*> items;
+    ObjectList() = default;
+    ObjectList(const ObjectList&) = delete;
+    ObjectList& operator=(const ObjectList&) = delete;
+    ~ObjectList();
+  };
+  ObjectList objectList_;
   // Per pass (fixed, update, late): the behaviours that need it, in creation order; null where
   // destroyed.
   std::vector<Component*> updates_[3];
