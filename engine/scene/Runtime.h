@@ -87,6 +87,8 @@ class Runtime {
   std::vector<Subscription>& SubscriptionsOf(Component* c) { return RecordOf(c).subscriptions; }
   /// Takes them away (ending them is the caller's).
   std::vector<Subscription> TakeSubscriptions(const Component* c);
+  /// Components that have a record (tests, benchmarks): most should not.
+  size_t recordCount() const { return records_.size(); }
   double gameTime() const { return gameTime_; }
   double realTime() const { return realTime_; }
   long endPass() const { return endPass_; }
