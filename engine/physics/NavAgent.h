@@ -64,6 +64,7 @@ class NavAgent : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnStart() override {}  // queued for its start: the walk begins with it
 
  private:
   friend class PhysicsWorld;
