@@ -312,6 +312,7 @@ TypeInfo& DefineType(const char* name, void (*describe)(TypeBuilder<T>&)) {
     info.frameHooks = (std::is_same_v<decltype(&T::OnFixedUpdate), Hook> ? 0 : 1) |
                       (std::is_same_v<decltype(&T::OnUpdate), Hook> ? 0 : 2) |
                       (std::is_same_v<decltype(&T::OnLateUpdate), Hook> ? 0 : 4);
+    info.startHook = !std::is_same_v<decltype(&T::OnStart), Hook>;
   }
   if constexpr (requires(T& t) { t.OnBeforeSerialize(); })
     info.beforeWrite = [](void* p) { static_cast<T*>(p)->OnBeforeSerialize(); };

@@ -63,6 +63,8 @@ class TypeInfo {
   /// (bit 0 fixed, 1 update, 2 late): the runtime leaves it out of the passes it has no hook for.
   const std::type_info* cppType = nullptr;
   uint8_t frameHooks = 7;
+  /// It overrides OnStart (components only): one without it or a frame hook needs no start.
+  bool startHook = true;
 
   const Operation* FindOperation(std::string_view op) const;
   const Field* FindField(std::string_view field) const;

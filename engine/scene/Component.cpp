@@ -39,8 +39,13 @@ void Component::SetEnabled(bool value) {
 }
 
 void Component::EndSubscriptions() {
-  auto ending = std::move(subscriptions_);  // ending one may run code that subscribes anew
+  if (!hasRecord_) return;
+  if (auto* rt = Runtime::Current()) {
+    auto ending = rt->TakeSubscriptions(this);  // ending one may run code that subscribes anew
+  }
 }
+
+std::vector<Subscription>& Component::Subscriptions() { return Runtime::Current()->SubscriptionsOf(this); }
 
 CoroutineHandle Component::StartCoroutine(Coroutine routine) {
   auto* rt = Runtime::Current();

@@ -70,8 +70,8 @@ class Component : public Object {
   template <class... Args>
   void Subscribe(Event<Args...>& event, std::type_identity_t<std::function<void(Args...)>> fn,
                  const Object* holder = nullptr) {
-    if (!subscriptions_) subscriptions_ = std::make_unique<std::vector<Subscription>>();
-    subscriptions_->emplace_back(event, event.AddOwned(std::move(fn), *this), holder);
+    const auto id = event.AddOwned(std::move(fn), *this);
+    Subscriptions().emplace_back(event, id, holder);
   }
   /// Ends every subscription made through Subscribe (the engine does it on disabling).
   void EndSubscriptions();
@@ -107,12 +107,16 @@ class Component : public Object {
   bool startQueued_ = false;
   bool started_ = false;
   bool isTransform_ = false;
+  // The runtime keeps a record for it (update list slots, timers, routines, subscriptions):
+  // most components of a crowd need none, so they do not carry those fields.
+  bool hasRecord_ = false;
   GameObject* owner_ = nullptr;
-  int32_t updateIndex_[3] = {-1, -1, -1};  // slots in the runtime's fixed, update and late lists
-  int routines_ = 0;       // started routines not yet purged
-  int timers_ = 0;         // timers not yet purged
-  // Made on the first subscription: most components never subscribe.
-  std::unique_ptr<std::vector<Subscription>> subscriptions_;
+  // The runtime's record of it, made on first use.
+  std::vector<Subscription>& Subscriptions();
 };
+
+// A crowd holds hundreds of thousands of components: the flags fill Object's padding, and what
+// only some components need lives in the runtime's records.
+static_assert(sizeof(void*) != 8 || sizeof(Component) == 40, "a component's base grew");
 
 }  // namespace engine

@@ -83,32 +83,74 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   return raw;
 }
 
+Runtime::Record& Runtime::RecordOf(Component* c) {
+  c->hasRecord_ = true;
+  return records_[c];
+}
+
+Runtime::Record* Runtime::FindRecord(const Component* c) {
+  if (!c->hasRecord_) return nullptr;
+  auto it = records_.find(c);
+  return it == records_.end() ? nullptr : &it->second;
+}
+
+const Runtime::Record* Runtime::FindRecord(const Component* c) const {
+  return const_cast<Runtime*>(this)->FindRecord(c);
+}
+
+void Runtime::ReleaseRecord(Component* c) {
+  if (!c->hasRecord_) return;
+  c->hasRecord_ = false;
+  auto it = records_.find(c);
+  if (it == records_.end()) return;
+  // A timer never outlives its owner, whatever path its owner took here.
+  if (it->second.timers) std::erase_if(timers_, [c](const Timer& t) { return t.owner == c; });
+  auto ending = std::move(it->second.subscriptions);  // ending one may run code that subscribes anew
+  records_.erase(c);
+}
+
+std::vector<Subscription> Runtime::TakeSubscriptions(const Component* c) {
+  Record* r = FindRecord(c);
+  return r ? std::move(r->subscriptions) : std::vector<Subscription>();
+}
+
 void Runtime::Register(Component* c) {
   if (c->isTransform_) return;
   // The passes walk only the components that override their hook, which matters for crowds of
   // thousands. A class without a description of its own may override any: it gets them all.
   const TypeInfo& type = c->GetType();
-  const uint8_t hooks = type.cppType && *type.cppType == typeid(*c) ? type.frameHooks : 7;
+  const bool described = type.cppType && *type.cppType == typeid(*c);
+  const uint8_t hooks = described ? type.frameHooks : 7;
+  // Nothing runs at the start of one with neither OnStart nor a frame hook, and nothing asks
+  // whether it has started: it counts as started and never waits in the start queue.
+  if (!hooks && !type.startHook) c->started_ = true;
+  if (!hooks) return;
+  Record& record = RecordOf(c);
   for (int pass = 0; pass < 3; ++pass) {
     if (!(hooks & (1 << pass))) continue;
-    c->updateIndex_[pass] = static_cast<int32_t>(updates_[pass].size());
+    record.updateIndex[pass] = static_cast<int32_t>(updates_[pass].size());
     updates_[pass].push_back(c);
+    updateRecords_[pass].push_back(&record);
   }
 }
 
 void Runtime::Unlist(Component* c) {
+  Record* r = FindRecord(c);
+  if (!r) return;
   for (int pass = 0; pass < 3; ++pass)
-    if (c->updateIndex_[pass] >= 0) {
-      const size_t slot = static_cast<size_t>(c->updateIndex_[pass]);
+    if (r->updateIndex[pass] >= 0) {
+      const size_t slot = static_cast<size_t>(r->updateIndex[pass]);
       updates_[pass][slot] = nullptr;
+      updateRecords_[pass][slot] = nullptr;
       updatesGap_[pass] = std::min(updatesGap_[pass], slot);
-      c->updateIndex_[pass] = -1;
+      r->updateIndex[pass] = -1;
     }
 }
 
 void Runtime::Enabled(Component* c) {
   if (!c->started_ && !c->startQueued_) {
     c->startQueued_ = true;
+    ReserveOneMore(pendingStart_);
     pendingStart_.push_back(c);
   }
 }
@@ -209,17 +251,20 @@ void Runtime::RunUpdates(void (Component::*hook)(), int pass) {
 }
 
 void Runtime::AddTimer(Timer timer) {
-  ++timer.owner->timers_;
+  ++RecordOf(timer.owner).timers;
   timers_.push_back(std::move(timer));
 }
 
 void Runtime::CancelTimers(const Component* owner, std::string_view method, bool all) {
-  if (!owner->timers_) return;
+  const Record* r = FindRecord(owner);
+  if (!r || !r->timers) return;
   for (auto& t : timers_)
     if (t.owner == owner && (all || (!t.fn && t.method == method))) t.cancelled = true;
 }
 
 bool Runtime::HasTimer(const Component* owner, std::string_view method) const {
+  const Record* r = FindRecord(owner);
+  if (!r || !r->timers) return false;
   for (auto& t : timers_)
     if (!t.cancelled && t.owner == owner && !t.fn && t.method == method) return true;
   return false;
@@ -248,8 +293,9 @@ void Runtime::RunTimers() {
     }
     Guarded(owner, "timer", [&] { op->invoke(owner, OpArg{}); });
   }
-  std::erase_if(timers_, [](const Timer& t) {
-    if (t.cancelled) --t.owner->timers_;
+  std::erase_if(timers_, [this](const Timer& t) {
+    if (t.cancelled)
+      if (Record* r = FindRecord(t.owner)) --r->timers;
     return t.cancelled;
   });
 }
@@ -266,7 +312,7 @@ std::shared_ptr<CoroutineRecord> Runtime::Start(Component* owner, Coroutine rout
   rec->root = rec->leaf = handle;
   handle.promise().record = rec.get();
   coroutines_.push_back(rec);
-  ++owner->routines_;
+  ++RecordOf(owner).routines;
   Resume(*rec);
   return rec;
 }
@@ -283,7 +329,8 @@ void Runtime::Resume(CoroutineRecord& r) {
 void Runtime::Stop(CoroutineRecord& r) { r.stopped = true; }
 
 void Runtime::StopCoroutinesOf(const Component* owner) {
-  if (!owner->routines_) return;
+  const Record* rec = FindRecord(owner);
+  if (!rec || !rec->routines) return;
   for (auto& r : coroutines_)
     if (r->owner == owner) r->stopped = true;
 }
@@ -317,12 +364,12 @@ void Runtime::RunCoroutines(bool endOfFrame) {
 }
 
 void Runtime::PurgeCoroutines() {
-  std::erase_if(coroutines_, [](const std::shared_ptr<CoroutineRecord>& r) {
+  std::erase_if(coroutines_, [this](const std::shared_ptr<CoroutineRecord>& r) {
     if (r->running || (!r->stopped && r->wait != WaitKind::Done)) return false;
     r->stopped = true;
     if (r->root) r->root.destroy();
     r->root = r->leaf = {};
-    --r->owner->routines_;
+    if (Record* owner = FindRecord(r->owner)) --owner->routines;
     return true;
   });
 }
@@ -351,20 +398,21 @@ void Runtime::DestroyComponentNow(Component* c, bool removeFromOwner) {
   c->EndSubscriptions();
   StopCoroutinesOf(c);
   // Timers go now, not at the next pass: that pass must never see a deleted owner.
-  if (c->timers_) {
+  if (Record* r = FindRecord(c); r && r->timers) {
     std::erase_if(timers_, [c](const Timer& t) { return t.owner == c; });
-    c->timers_ = 0;
+    r->timers = 0;
   }
   if (c->created_) {
     c->created_ = false;
     Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   }
-  if (c->routines_) {
+  if (const Record* r = FindRecord(c); r && r->routines) {
     StopCoroutinesOf(c);  // OnDestroy may have started one
     // A routine's frame may hold references into its component: free it while the component lives.
     PurgeCoroutines();
   }
   Unlist(c);
+  ReleaseRecord(c);
   if (c->startQueued_) std::erase(pendingStart_, c);
   if (removeFromOwner) {
     auto& list = c->owner_->components_;
@@ -419,6 +467,8 @@ void Runtime::DestroyObjectNow(GameObject* root) {
   }
   if (Transform* parent = root->transform_->parent()) std::erase(parent->OwnChildren(), root->transform_);
   for (GameObject* go : tree) {
+    // What the last round's hooks gave a component after its own went goes with it.
+    for (auto& c : go->components_) ReleaseRecord(c.get());
     const size_t slot = go->slot_;
     objectsGap_ = std::min(objectsGap_, slot);
     objectList_.items[slot] = nullptr;
@@ -442,14 +492,17 @@ void Runtime::CompactObjects() {
   for (int pass = 0; pass < 3; ++pass) {
     if (updatesGap_[pass] == kNoGap) continue;
     std::vector<Component*>& list = updates_[pass];
+    std::vector<Record*>& records = updateRecords_[pass];
     size_t w = updatesGap_[pass];
     for (size_t r = w; r < list.size(); ++r) {
       if (!list[r]) continue;
       list[w] = list[r];
-      list[w]->updateIndex_[pass] = static_cast<long>(w);
+      records[w] = records[r];
+      records[w]->updateIndex[pass] = static_cast<int32_t>(w);
       ++w;
     }
     list.resize(w);
+    records.resize(w);
     updatesGap_[pass] = kNoGap;
   }
 }

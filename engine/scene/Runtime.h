@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,11 +83,29 @@ class Runtime {
   bool HasTimer(const Component* owner, std::string_view method) const;
   const std::vector<GameObject*>& objects() const { return objectList_.items; }
   void Resume(CoroutineRecord& record);
+  /// The subscriptions of `c`, made with its record on first use.
+  std::vector<Subscription>& SubscriptionsOf(Component* c) { return RecordOf(c).subscriptions; }
+  /// Takes them away (ending them is the caller's).
+  std::vector<Subscription> TakeSubscriptions(const Component* c);
+  /// Components that have a record (tests, benchmarks): most should not.
+  size_t recordCount() const { return records_.size(); }
   double gameTime() const { return gameTime_; }
   double realTime() const { return realTime_; }
   long endPass() const { return endPass_; }
 
  private:
+  // What only some components need, kept here rather than in every component (see hasRecord_).
+  struct Record {
+    int32_t updateIndex[3] = {-1, -1, -1};  // slots in the fixed, update and late lists
+    int routines = 0;                       // started routines not yet purged
+    int timers = 0;                         // timers not yet purged
+    std::vector<Subscription> subscriptions;
+  };
+  Record& RecordOf(Component* c);
+  Record* FindRecord(const Component* c);
+  const Record* FindRecord(const Component* c) const;
+  void ReleaseRecord(Component* c);
+
   void RunStarts();
   void RunFixedSteps();
   /// Pass 0 fixed, 1 update, 2 late.
@@ -104,6 +123,9 @@ class Runtime {
   void CompactObjects();
 
   SceneManager scenes_;
+  // By component, for those that have one (nodes: a record stays where it is while others come
+  // and go). Before the objects, so that it outlives them.
+  std::unordered_map<const Component*, Record> records_;
   // Live objects in creation order, null where destroyed until compacted, and owned here: one
   // list rather than an owning one beside a plain one. Goes where the objects always went, after
   // the members below.
@@ -116,8 +138,10 @@ class Runtime {
   };
   ObjectList objectList_;
   // Per pass (fixed, update, late): the behaviours that need it, in creation order; null where
-  // destroyed.
+  // destroyed. Beside each, its record, so that compacting rewrites the slots without a lookup
+  // while the passes read only the components.
   std::vector<Component*> updates_[3];
+  std::vector<Record*> updateRecords_[3];
   std::vector<Component*> pendingStart_;
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<Timer> timers_;
