@@ -88,7 +88,7 @@ void PhysicsWorld::SwapSlots(std::vector<Slot>& list, size_t i, size_t j, Owner*
 }
 
 int32_t PhysicsWorld::Add(Collider* c) {
-  ReserveOneMore(slots_);
+  ReserveOneMore(slots_, 16);
   slots_.push_back({c});
   return static_cast<int32_t>(slots_.size() - 1);
 }
@@ -134,7 +134,7 @@ void PhysicsWorld::Register(NavSurface* s) {
 void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 
 int32_t PhysicsWorld::Add(NavAgent* a) {
-  ReserveOneMore(agents_);
+  ReserveOneMore(agents_, 16);
   agents_.push_back({a});
   return static_cast<int32_t>(agents_.size() - 1);
 }

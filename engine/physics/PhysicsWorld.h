@@ -165,6 +165,8 @@ class PhysicsWorld {
   template <class Slot, class Owner>
   static void SwapSlots(std::vector<Slot>& list, size_t i, size_t j, Owner* Slot::*owner);
 
+  // These two grow by a sixteenth: at 56 bytes a slot they are a crowd's largest lists, and a
+  // quarter's spare room would be 14 bytes a bot. The copying stays linear.
   std::vector<ColliderSlot> slots_;
   size_t activeColliders_ = 0;
   std::vector<NavSurface*> surfaces_;
