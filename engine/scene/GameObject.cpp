@@ -24,12 +24,12 @@ GameObject* GameObject::Create(std::string name, Transform* parent, bool rect) {
 
 GameObject::~GameObject() = default;
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  Transform* parent = transform_->parent();
+  Transform* parent = transform()->parent();
   RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
 }
 
@@ -55,7 +55,7 @@ void GameObject::RefreshActive(bool parentActive) {
 void GameObject::MarkActive(std::vector<GameObject*>& woken) {
   activeInHierarchy_ = true;
   woken.push_back(this);
-  for (Transform* child : transform_->children())
+  for (Transform* child : transform()->children())
     if (GameObject* go = child->gameObject(); go->activeSelf_ && !go->activeInHierarchy_) go->MarkActive(woken);
 }
 
@@ -89,12 +89,17 @@ void GameObject::Deactivate() {
     rt->StopCoroutinesOf(c);
   }
   if (activeInHierarchy_) return;  // a hook activated it again; that call did the rest
-  std::vector<Transform*> kids = transform_->children();
+  std::vector<Transform*> kids = transform()->children();
   for (Transform* child : kids)
-    if (child->parent() == transform_) child->gameObject()->RefreshActive(false);
+    if (child->parent() == transform()) child->gameObject()->RefreshActive(false);
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
+  if (components_.full()) {
+    Log::Error("\"" + name() + "\" already has " + std::to_string(ComponentList::kMaxSize) +
+               " components, the most an object holds: " + component->GetType().name + " is not added");
+    return nullptr;
+  }
   Component* c = component.get();
   c->owner_ = this;
   components_.push_back(std::move(component));
@@ -140,7 +145,7 @@ void GameObject::SendMessage(std::string_view name, const OpArg& arg) const {
 }
 
 void GameObject::SendMessageUpwards(std::string_view name, const OpArg& arg) const {
-  for (const Transform* t = transform_; t; t = t->parent()) t->gameObject()->SendMessage(name, arg);
+  for (const Transform* t = transform(); t; t = t->parent()) t->gameObject()->SendMessage(name, arg);
 }
 
 GameObject* GameObject::Find(std::string_view name) {
@@ -151,8 +156,8 @@ GameObject* GameObject::Find(std::string_view name) {
     size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     for (GameObject* go : rt->objects())
-      if (go && !go->transform_->parent() && go->name() == rootName && go->activeInHierarchy())
-        if (Transform* t = go->transform_->Find(path.substr(slash + 1)); t && t->gameObject()->activeInHierarchy())
+      if (go && !go->transform()->parent() && go->name() == rootName && go->activeInHierarchy())
+        if (Transform* t = go->transform()->Find(path.substr(slash + 1)); t && t->gameObject()->activeInHierarchy())
           return t->gameObject();
     return nullptr;
   }

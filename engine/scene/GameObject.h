@@ -26,7 +26,8 @@ class GameObject final : public Object {
   const std::string& name() const { return name_.str(); }
   void SetName(std::string_view name) { name_ = SharedName(name); }
 
-  Transform* transform() const { return transform_; }
+  /// Always the first component: it is added with the object and goes only with it.
+  Transform* transform() const { return static_cast<Transform*>(components_[0].get()); }
   RectTransform* rectTransform() const;
 
   const std::string& tag() const { return tag_.str(); }
@@ -67,7 +68,7 @@ class GameObject final : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
-    for (Transform* child : transform_->children())
+    for (Transform* child : transform()->children())
       if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
@@ -80,7 +81,7 @@ class GameObject final : public Object {
   /// This object first, then its ancestors.
   template <class T>
   T* GetComponentInParent() const {
-    for (const Transform* t = transform_; t; t = t->parent())
+    for (const Transform* t = transform(); t; t = t->parent())
       if (auto* c = t->gameObject()->GetComponent<T>()) return c;
     return nullptr;
   }
@@ -130,7 +131,7 @@ class GameObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto* c : GetComponents<T>()) out.push_back(c);
-    for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
+    for (Transform* child : transform()->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
   }
   void RefreshActive(bool parentActive);
   /// Marks this object and its active-self descendants active, in hook order.
@@ -143,12 +144,15 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   int sceneId_ = 0;
-  Transform* transform_ = nullptr;
-  ComponentList components_;
+  // The slot goes in the padding after the list's counts.
+  [[no_unique_address]] ComponentList components_;
+  uint32_t slot_ = 0;  // index in the runtime's object list, which stays below 4 billion entries
   SharedName name_;
   SharedName tag_{"Untagged"};
-  size_t slot_ = 0;  // index in the runtime's object list
 };
+
+// A crowd holds one per bot: 88 is a step of the allocator's sizes, and the next one up is 104.
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) <= 88, "GameObject grew past 88 bytes");
 
 template <class T>
 T* Component::GetComponent() const {

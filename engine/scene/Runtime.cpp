@@ -70,14 +70,14 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent, bool rect) {
   t->owner_ = raw;
   t->isTransform_ = true;
   t->created_ = true;
-  raw->transform_ = t.get();
+  // First in the list, where transform() reads it.
   raw->components_.push_back(std::move(t));
-  raw->slot_ = objectList_.items.size();
+  raw->slot_ = static_cast<uint32_t>(objectList_.items.size());
   ReserveOneMore(objectList_.items);
   objectList_.items.push_back(go.release());
   if (parent) {
-    raw->transform_->parent_ = parent;
-    parent->OwnChildren().push_back(raw->transform_);
+    raw->transform()->parent_ = parent;
+    parent->OwnChildren().push_back(raw->transform());
     raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
   }
   return raw;
@@ -465,7 +465,7 @@ void Runtime::DestroyObjectNow(GameObject* root) {
       }
     if (!ran || round > kRounds) break;
   }
-  if (Transform* parent = root->transform_->parent()) std::erase(parent->OwnChildren(), root->transform_);
+  if (Transform* parent = root->transform()->parent()) std::erase(parent->OwnChildren(), root->transform());
   for (GameObject* go : tree) {
     // What the last round's hooks gave a component after its own went goes with it.
     for (auto& c : go->components_) ReleaseRecord(c.get());
@@ -483,7 +483,7 @@ void Runtime::CompactObjects() {
     for (size_t r = w; r < list.size(); ++r) {
       if (!list[r]) continue;
       list[w] = list[r];
-      list[w]->slot_ = w;
+      list[w]->slot_ = static_cast<uint32_t>(w);
       ++w;
     }
     list.resize(w);
@@ -513,7 +513,7 @@ void Runtime::ApplySceneLoad() {
     const int index = scenes_.pending_;
     scenes_.pending_ = -1;
     for (GameObject* go : objectList_.items)
-      if (go && !go->transform_->parent() && go->sceneId_ != GameObject::kKeptScene) RequestDestroy(go);
+      if (go && !go->transform()->parent() && go->sceneId_ != GameObject::kKeptScene) RequestDestroy(go);
     FlushDestroyed();
     CompactObjects();
     ++scenes_.sceneId_;
@@ -538,7 +538,7 @@ void Runtime::Shutdown() {
   for (int round = 0; round < 8; ++round) {
     bool any = false;
     for (GameObject* go : objectList_.items)
-      if (go && !go->transform_->parent()) {
+      if (go && !go->transform()->parent()) {
         RequestDestroy(go);
         any = true;
       }
