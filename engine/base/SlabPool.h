@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -41,5 +42,15 @@ class SlabPool {
   std::vector<Slab> slabs_;  // by address
   size_t current_ = SIZE_MAX;  // the slab being filled
 };
+
+/// For a class's own operator new and delete: blocks of exactly the pool's size from the pool,
+/// anything else (a larger subclass) from the heap.
+inline void* AllocateFrom(SlabPool& pool, size_t size) {
+  return size == pool.blockSize() ? pool.Allocate() : ::operator new(size);
+}
+inline void FreeTo(SlabPool& pool, void* p, size_t size) {
+  if (size == pool.blockSize()) pool.Free(p);
+  else ::operator delete(p);
+}
 
 }  // namespace engine

@@ -47,14 +47,9 @@ SlabPool& TransformPool() {
 }
 }  // namespace
 
-void* Transform::operator new(size_t size) {
-  return size == sizeof(Transform) ? TransformPool().Allocate() : ::operator new(size);
-}
+void* Transform::operator new(size_t size) { return AllocateFrom(TransformPool(), size); }
 
-void Transform::operator delete(void* p, size_t size) {
-  if (size == sizeof(Transform)) TransformPool().Free(p);
-  else ::operator delete(p, size);
-}
+void Transform::operator delete(void* p, size_t size) { FreeTo(TransformPool(), p, size); }
 
 const std::vector<Transform*>& Transform::NoChildren() {
   static const std::vector<Transform*> none;
