@@ -49,14 +49,16 @@ TEST(SlabPoolTest, RandomChurnFromSeveralThreads) {
         live.emplace_back(b, mark);
       } else {
         const size_t i = below(live.size());
-        auto [b, mark] = live[i];
+        unsigned char* b = live[i].first;
+        const unsigned char mark = live[i].second;
         ASSERT_TRUE(std::all_of(b, b + 40, [mark](unsigned char c) { return c == mark; }));
         pool.Free(b);
         live[i] = live.back();
         live.pop_back();
       }
     }
-    for (auto [b, mark] : live) {
+    for (const auto& [b, m] : live) {
+      const unsigned char mark = m;
       ASSERT_TRUE(std::all_of(b, b + 40, [mark](unsigned char c) { return c == mark; }));
       pool.Free(b);
     }
