@@ -47,3 +47,13 @@ class FieldView {
 };
 
 }  // namespace engine
+
+/// Defines `Owner::Access` for the view `member` of type `T` whose value is `place`, an expression
+/// of the owner `o` (const in Get). Put the definitions between a push and a pop that silence
+/// -Winvalid-offsetof (see above).
+#define KV_VIEW_ACCESS(Owner, Access, member, T, place)       \
+  struct Owner::Access {                                     \
+    static T Get(const Owner& o) { return place; }           \
+    static void Set(Owner& o, const T& v) { place = v; }     \
+    static size_t Offset() { return offsetof(Owner, member); } \
+  }

@@ -74,26 +74,10 @@ class SphereCollider : public Collider {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Collider::TriggerAccess {
-  static bool Get(const Collider& c) { return c.slot().isTrigger; }
-  static void Set(Collider& c, const bool& v) { c.slot().isTrigger = v; }
-  static size_t Offset() { return offsetof(Collider, isTrigger); }
-};
-struct Collider::CenterAccess {
-  static glm::vec3 Get(const Collider& c) { return c.slot().center; }
-  static void Set(Collider& c, const glm::vec3& v) { c.slot().center = v; }
-  static size_t Offset() { return offsetof(Collider, center); }
-};
-struct BoxCollider::SizeAccess {
-  static glm::vec3 Get(const BoxCollider& c) { return c.slot().extent; }
-  static void Set(BoxCollider& c, const glm::vec3& v) { c.slot().extent = v; }
-  static size_t Offset() { return offsetof(BoxCollider, size); }
-};
-struct SphereCollider::RadiusAccess {
-  static float Get(const SphereCollider& c) { return c.slot().extent.x; }
-  static void Set(SphereCollider& c, const float& v) { c.slot().extent.x = v; }
-  static size_t Offset() { return offsetof(SphereCollider, radius); }
-};
+KV_VIEW_ACCESS(Collider, TriggerAccess, isTrigger, bool, o.slot().isTrigger);
+KV_VIEW_ACCESS(Collider, CenterAccess, center, glm::vec3, o.slot().center);
+KV_VIEW_ACCESS(BoxCollider, SizeAccess, size, glm::vec3, o.slot().extent);
+KV_VIEW_ACCESS(SphereCollider, RadiusAccess, radius, float, o.slot().extent.x);
 #pragma GCC diagnostic pop
 
 namespace physics_detail {

@@ -80,21 +80,9 @@ class NavAgent : public Component {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct NavAgent::SpeedAccess {
-  static float Get(const NavAgent& a) { return a.slot().speed; }
-  static void Set(NavAgent& a, const float& v) { a.slot().speed = v; }
-  static size_t Offset() { return offsetof(NavAgent, speed); }
-};
-struct NavAgent::StoppingAccess {
-  static float Get(const NavAgent& a) { return a.slot().stoppingDistance; }
-  static void Set(NavAgent& a, const float& v) { a.slot().stoppingDistance = v; }
-  static size_t Offset() { return offsetof(NavAgent, stoppingDistance); }
-};
-struct NavAgent::StoppedAccess {
-  static bool Get(const NavAgent& a) { return a.slot().isStopped; }
-  static void Set(NavAgent& a, const bool& v) { a.slot().isStopped = v; }
-  static size_t Offset() { return offsetof(NavAgent, isStopped); }
-};
+KV_VIEW_ACCESS(NavAgent, SpeedAccess, speed, float, o.slot().speed);
+KV_VIEW_ACCESS(NavAgent, StoppingAccess, stoppingDistance, float, o.slot().stoppingDistance);
+KV_VIEW_ACCESS(NavAgent, StoppedAccess, isStopped, bool, o.slot().isStopped);
 #pragma GCC diagnostic pop
 
 }  // namespace engine

@@ -87,44 +87,65 @@ void PhysicsWorld::SwapSlots(std::vector<Slot>& list, size_t i, size_t j, Owner*
   (list[j].*owner)->slot_ = static_cast<int32_t>(j);
 }
 
-int32_t PhysicsWorld::Add(Collider* c) {
-  ReserveOneMore(slots_, 16);
-  slots_.push_back({c});
-  return static_cast<int32_t>(slots_.size() - 1);
+template <class Slot, class Owner>
+int32_t PhysicsWorld::AddSlot(std::vector<Slot>& list, Owner* o, Owner* Slot::*owner) {
+  ReserveOneMore(list, 16);
+  list.push_back({});
+  list.back().*owner = o;
+  return static_cast<int32_t>(list.size() - 1);
 }
 
-void PhysicsWorld::Remove(Collider* c) {
-  Unregister(c);
-  const size_t slot = static_cast<size_t>(c->slot_);
-  SwapSlots(slots_, slot, slots_.size() - 1, &ColliderSlot::collider);
-  slots_.pop_back();
-  c->world_ = nullptr;
-  c->slot_ = -1;
+template <class Slot, class Owner>
+void PhysicsWorld::RemoveSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner) {
+  DisableSlot(list, active, o, owner);
+  SwapSlots(list, static_cast<size_t>(o->slot_), list.size() - 1, owner);
+  list.pop_back();
+  o->world_ = nullptr;
+  o->slot_ = -1;
 }
+
+template <class Slot, class Owner>
+bool PhysicsWorld::EnableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner) {
+  if (o->world_ != this) {
+    // Made where no runtime ran, or under another one: its fields move here.
+    const Slot fields = o->slot();
+    if (o->world_) o->world_->Remove(o);
+    o->world_ = this;
+    o->slot_ = AddSlot(list, o, owner);
+    list.back() = fields;
+    list.back().*owner = o;
+  }
+  if (o->registered_) return false;
+  o->registered_ = true;
+  SwapSlots(list, static_cast<size_t>(o->slot_), active++, owner);
+  return true;
+}
+
+template <class Slot, class Owner>
+void PhysicsWorld::DisableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner) {
+  if (o->world_ != this || !o->registered_) return;
+  o->registered_ = false;
+  SwapSlots(list, static_cast<size_t>(o->slot_), --active, owner);
+}
+
+int32_t PhysicsWorld::Add(Collider* c) { return AddSlot(slots_, c, &ColliderSlot::collider); }
+void PhysicsWorld::Remove(Collider* c) { RemoveSlot(slots_, activeColliders_, c, &ColliderSlot::collider); }
+void PhysicsWorld::Unregister(Collider* c) { DisableSlot(slots_, activeColliders_, c, &ColliderSlot::collider); }
 
 void PhysicsWorld::Register(Collider* c) {
-  if (c->world_ != this) {
-    // Made where no runtime ran, or under another one: its fields move here.
-    const ColliderSlot fields = c->slot();
-    if (c->world_) c->world_->Remove(c);
-    c->world_ = this;
-    c->slot_ = Add(c);
-    slots_.back() = fields;
-    slots_.back().collider = c;
-  }
-  if (c->registered_) return;
-  c->registered_ = true;
+  if (!EnableSlot(slots_, activeColliders_, c, &ColliderSlot::collider)) return;
   ColliderSlot& s = c->slot();
   s.object = c->gameObject();
   s.transform = c->transform();
   s.id = nextId_++;
-  SwapSlots(slots_, static_cast<size_t>(c->slot_), activeColliders_++, &ColliderSlot::collider);
 }
 
-void PhysicsWorld::Unregister(Collider* c) {
-  if (c->world_ != this || !c->registered_) return;
-  c->registered_ = false;
-  SwapSlots(slots_, static_cast<size_t>(c->slot_), --activeColliders_, &ColliderSlot::collider);
+int32_t PhysicsWorld::Add(NavAgent* a) { return AddSlot(agents_, a, &AgentSlot::agent); }
+void PhysicsWorld::Remove(NavAgent* a) { RemoveSlot(agents_, activeAgents_, a, &AgentSlot::agent); }
+void PhysicsWorld::Unregister(NavAgent* a) { DisableSlot(agents_, activeAgents_, a, &AgentSlot::agent); }
+
+void PhysicsWorld::Register(NavAgent* a) {
+  if (EnableSlot(agents_, activeAgents_, a, &AgentSlot::agent)) a->slot().transform = a->transform();
 }
 
 void PhysicsWorld::Register(NavSurface* s) {
@@ -132,42 +153,6 @@ void PhysicsWorld::Register(NavSurface* s) {
 }
 
 void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
-
-int32_t PhysicsWorld::Add(NavAgent* a) {
-  ReserveOneMore(agents_, 16);
-  agents_.push_back({a});
-  return static_cast<int32_t>(agents_.size() - 1);
-}
-
-void PhysicsWorld::Remove(NavAgent* a) {
-  Unregister(a);
-  const size_t slot = static_cast<size_t>(a->slot_);
-  SwapSlots(agents_, slot, agents_.size() - 1, &AgentSlot::agent);
-  agents_.pop_back();
-  a->world_ = nullptr;
-  a->slot_ = -1;
-}
-
-void PhysicsWorld::Register(NavAgent* a) {
-  if (a->world_ != this) {
-    const AgentSlot fields = a->slot();
-    if (a->world_) a->world_->Remove(a);
-    a->world_ = this;
-    a->slot_ = Add(a);
-    agents_.back() = fields;
-    agents_.back().agent = a;
-  }
-  if (a->registered_) return;
-  a->registered_ = true;
-  a->slot().transform = a->transform();
-  SwapSlots(agents_, static_cast<size_t>(a->slot_), activeAgents_++, &AgentSlot::agent);
-}
-
-void PhysicsWorld::Unregister(NavAgent* a) {
-  if (a->world_ != this || !a->registered_) return;
-  a->registered_ = false;
-  SwapSlots(agents_, static_cast<size_t>(a->slot_), --activeAgents_, &AgentSlot::agent);
-}
 
 bool PhysicsWorld::Takes(const Collider* c) const {
   // An object marked for removal lives until the end of the frame and keeps touching things

@@ -164,6 +164,16 @@ class PhysicsWorld {
   // Swaps two slots of a list, keeping their owners' numbers right.
   template <class Slot, class Owner>
   static void SwapSlots(std::vector<Slot>& list, size_t i, size_t j, Owner* Slot::*owner);
+  // The same for colliders and agents: a list's enabled slots come first, `active` of them.
+  template <class Slot, class Owner>
+  static int32_t AddSlot(std::vector<Slot>& list, Owner* o, Owner* Slot::*owner);
+  template <class Slot, class Owner>
+  void RemoveSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner);
+  /// True when it became enabled now.
+  template <class Slot, class Owner>
+  bool EnableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner);
+  template <class Slot, class Owner>
+  void DisableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner);
 
   // These two grow by a sixteenth: at 56 bytes a slot they are a crowd's largest lists, and a
   // quarter's spare room would be 14 bytes a bot. The copying stays linear.
