@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CountingHeap.h"
+#include "Spread.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -75,38 +76,36 @@ double Seconds(const std::function<void()>& fn, int repeat) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
 }
 
-struct Spread {
-  double median, min, max;
+struct CrowdRun {
+  double seconds;   // of 60 frames
+  double botBytes;  // heap at its peak, a bot
+  int collidersLeft;
 };
-Spread SpreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  return {median, v.front(), v.back()};
+
+// One simulated second, timed alone, of a crowd built afresh (untimed).
+CrowdRun RunCrowd(int bots) {
+  const size_t before = bench_heap::liveBytes;
+  auto world = std::make_unique<engine::testing::World>();
+  BuildCrowd(bots);
+  world->RunFrames(1);  // starts: every bot sets its destination
+  size_t peak = bench_heap::liveBytes;
+  const double s = Seconds([&] { world->RunFrames(60); }, 1);
+  peak = std::max(peak, bench_heap::liveBytes);
+  return {s, static_cast<double>(peak - before) / bots, engine::PhysicsWorld::Current()->colliderCount()};
 }
 
-// One simulated second, timed alone: the crowd is built afresh (untimed) for every iteration.
 // Reports the median and the spread (fastest, slowest) of the runs: the shared machine's load
 // shows in the spread, not in a mean.
 void BM_CrowdFrame(benchmark::State& state) {
   const int bots = static_cast<int>(state.range(0));
   std::vector<double> frameMs, botNs, botBytes;
   for (auto _ : state) {
-    const size_t before = bench_heap::liveBytes;
-    size_t peak = 0;
-    {
-      auto world = std::make_unique<engine::testing::World>();
-      BuildCrowd(bots);
-      world->RunFrames(1);  // starts: every bot sets its destination
-      peak = bench_heap::liveBytes;
-      const double s = Seconds([&] { world->RunFrames(60); }, 1);
-      peak = std::max(peak, bench_heap::liveBytes);
-      state.SetIterationTime(s);
-      frameMs.push_back(s / 60.0 * 1e3);
-      botNs.push_back(s / 60.0 / bots * 1e9);
-      botBytes.push_back(static_cast<double>(peak - before) / bots);
-      state.counters["colliders_left"] = engine::PhysicsWorld::Current()->colliderCount();
-    }
+    const CrowdRun run = RunCrowd(bots);
+    state.SetIterationTime(run.seconds);
+    frameMs.push_back(run.seconds / 60.0 * 1e3);
+    botNs.push_back(run.seconds / 60.0 / bots * 1e9);
+    botBytes.push_back(run.botBytes);
+    state.counters["colliders_left"] = run.collidersLeft;
   }
   const Spread ms = SpreadOf(frameMs), ns = SpreadOf(botNs), bytes = SpreadOf(botBytes);
   state.counters["ms_per_frame"] = ms.median;
@@ -118,6 +117,26 @@ void BM_CrowdFrame(benchmark::State& state) {
   state.counters["bytes_per_bot"] = bytes.median;
   std::printf("crowd %d bots: %.3f ms/frame median (%.3f..%.3f), %.1f ns/bot median (%.1f..%.1f), %.0f bytes/bot, %zu runs\n",
               bots, ms.median, ms.min, ms.max, ns.median, ns.min, ns.max, bytes.median, frameMs.size());
+}
+
+// How a bot's cost grows with the crowd, measured so that the machine's load falls on both sizes
+// alike: each round times the small crowd (the median of a few runs) right before the large one,
+// and the figure is the median of the rounds' ratios.
+int Scaling(int small, int large, int rounds) {
+  std::vector<double> ratios, smallNs, largeNs;
+  for (int r = 0; r < rounds; ++r) {
+    std::vector<double> few;
+    for (int k = 0; k < 5; ++k) few.push_back(RunCrowd(small).seconds / 60.0 / small * 1e9);
+    const double a = SpreadOf(few).median;
+    const double b = RunCrowd(large).seconds / 60.0 / large * 1e9;
+    smallNs.push_back(a);
+    largeNs.push_back(b);
+    ratios.push_back(b / a);
+  }
+  const Spread q = SpreadOf(ratios), a = SpreadOf(smallNs), b = SpreadOf(largeNs);
+  std::printf("scaling %d -> %d bots: %.3fx per bot median (%.3f..%.3f) over %d rounds; %.1f ns/bot (%.1f..%.1f) -> %.1f ns/bot (%.1f..%.1f)\n",
+              small, large, q.median, q.min, q.max, rounds, a.median, a.min, a.max, b.median, b.min, b.max);
+  return 0;
 }
 
 // The same contacts found both ways on one crowd, mid-walk.
@@ -149,7 +168,16 @@ void BM_BroadphaseVsAllPairs(benchmark::State& state) {
 
 // `bench_crowd [bots] [runs] [benchmark flags]`: one crowd of `bots` (1,000 to 100,000) timed over
 // `runs` fresh builds; without a count, the usual sizes and the broadphase comparison.
+// `bench_crowd scaling [rounds]`: the per-bot cost at 100,000 bots against 1,000, in rounds.
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "scaling") == 0) {
+    const long rounds = argc >= 3 ? std::strtol(argv[2], nullptr, 10) : 7;
+    if (rounds < 1) {
+      std::fprintf(stderr, "rounds must be at least 1\n");
+      return 2;
+    }
+    return Scaling(1000, 100000, static_cast<int>(rounds));
+  }
   std::vector<char*> rest{argv[0]};
   std::vector<long> counts;
   long runs = 7;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/base/SlabPool.h"
+
 namespace engine {
 
 namespace {
@@ -11,6 +13,18 @@ std::atomic<uint64_t> g_nextId{1};
 std::atomic<uint64_t> Object::destructions_{0};
 
 Object::Object() : id_(g_nextId++) {}
+
+namespace {
+SlabPool& TokenPool() {
+  // Never destroyed: a handle may be the last thing to let go of its token, at any time.
+  static SlabPool* pool = new SlabPool(sizeof(LifeToken), 4096);
+  return *pool;
+}
+}  // namespace
+
+void* LifeToken::operator new(size_t size) { return AllocateFrom(TokenPool(), size); }
+
+void LifeToken::operator delete(void* p, size_t size) { FreeTo(TokenPool(), p, size); }
 
 void Object::MakeToken() const {
   token_ = LifeTokenPtr(new LifeToken{const_cast<Object*>(this)});

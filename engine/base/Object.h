@@ -13,6 +13,10 @@ namespace engine {
 struct LifeToken {
   class Object* object = nullptr;
   std::atomic<uint32_t> holders{1};
+
+  // From a pool: a crowd's bots each have one, and the heap would add half again to each.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 };
 
 /// A counted hold on a LifeToken (the object's own hold is one of them).

@@ -17,6 +17,19 @@ KV_DESCRIBE(BoxCollider, "engine.BoxCollider", Collider) { type.Field("size", &B
 
 KV_DESCRIBE(SphereCollider, "engine.SphereCollider", Collider) { type.Field("radius", &SphereCollider::radius); }
 
+Collider::Collider() : Collider(false) {}
+
+Collider::Collider(bool sphere) : world_(PhysicsWorld::ForNew()) {
+  slot_ = world_->Add(this);
+  slot().sphere = sphere;
+}
+
+SphereCollider::SphereCollider() : Collider(true) { slot().extent = glm::vec3(0.5f); }
+
+Collider::~Collider() {
+  if (world_) world_->Remove(this);
+}
+
 void Collider::OnEnable() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->Register(this);
 }
@@ -25,7 +38,8 @@ void Collider::OnDisable() {
   if (world_) world_->Unregister(this);
 }
 
-glm::vec3 Collider::ChildCentreAndScale(const Transform* t, glm::vec3& scale) const {
+namespace physics_detail {
+glm::vec3 ChildCentreAndScale(const Transform* t, const glm::vec3& center, glm::vec3& scale) {
   const Transform* p = t->parent();
   const glm::quat none(1.f, 0.f, 0.f, 0.f);
   if (!p->parent() && t->localRotation == none && p->localRotation == none) {
@@ -37,10 +51,13 @@ glm::vec3 Collider::ChildCentreAndScale(const Transform* t, glm::vec3& scale) co
   scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
   return glm::vec3(m * glm::vec4(center, 1.f));
 }
+}  // namespace physics_detail
 
 void Collider::WorldBounds(glm::vec3& min, glm::vec3& max) const {
+  ColliderSlot s = slot();
+  if (!s.transform) s.transform = transform();
   glm::vec3 c, h;
-  WorldShape(transform_ ? transform_ : transform(), c, h);
+  s.WorldShape(c, h);
   min = c - h;
   max = c + h;
 }

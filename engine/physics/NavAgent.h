@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/glm.hpp>
 
+#include "engine/base/FieldView.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Describe.h"
 
@@ -29,25 +31,23 @@ class NavSurface : public Component {
 /// Moves its object each frame (game time) in a straight line over the floor towards its
 /// destination, at `speed` units per second, until it is within `stoppingDistance`. Movement is
 /// horizontal: the object keeps its height. On a NavSurface the agent and its goal stay inside it.
+///
+/// Its fields live in its world's packed list of agents (AgentSlot), which the walk reads in
+/// order; the members below are views on them and read and write as plain fields do.
 class NavAgent : public Component {
   KV_COMPONENT(NavAgent)
-
- private:
-  // First, so that the three fields the walk reads of an agent begin on a 16-byte boundary and
-  // never straddle two cache lines.
-  PhysicsWorld* world_ = nullptr;
+  struct SpeedAccess;
+  struct StoppingAccess;
+  struct StoppedAccess;
 
  public:
-  float speed = 3.5f;
-  float stoppingDistance = 0.f;
+  NavAgent();
+  ~NavAgent() override;
+
+  [[no_unique_address]] FieldView<NavAgent, float, SpeedAccess> speed;
+  [[no_unique_address]] FieldView<NavAgent, float, StoppingAccess> stoppingDistance;
   /// Holds the agent where it is; the destination is kept.
-  bool isStopped = false;
-
- private:
-  bool parkedHasPath_ = false;  // see parked_
-  int32_t slot_ = -1;           // in the world's agent list while enabled
-
- public:
+  [[no_unique_address]] FieldView<NavAgent, bool, StoppedAccess> isStopped;
 
   /// Sets the point to walk to (clamped to the surface the agent stands on). Always succeeds.
   bool SetDestination(const glm::vec3& target);
@@ -55,28 +55,34 @@ class NavAgent : public Component {
   /// Moves the agent at once, keeping its destination.
   void Warp(const glm::vec3& position);
 
-  bool hasPath() const { return slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_; }
-  const glm::vec3& destination() const { return state().destination; }
+  bool hasPath() const { return slot().hasPath; }
+  const glm::vec3& destination() const { return slot().destination; }
   /// Horizontal distance left to the destination (0 without one).
   float remainingDistance() const;
   /// Velocity of the last frame's move.
-  const glm::vec3& velocity() const { return state().velocity; }
+  const glm::vec3& velocity() const { return slot().velocity; }
 
   void OnEnable() override;
+  // The walk begins with it, as a behaviour's updates do.
+  void OnStart() override;
   void OnDisable() override;
-  void OnStart() override {}  // queued for its start: the walk begins with it
 
  private:
   friend class PhysicsWorld;
-  // The walk state lives in the world's agent list while enabled (the walk reads it there, in
-  // order), here while not.
-  AgentState& state() { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
-  const AgentState& state() const { return slot_ >= 0 ? world_->agentSlot(slot_).state : parked_; }
-  void SetHasPath(bool value) { (slot_ >= 0 ? world_->agentSlot(slot_).hasPath : parkedHasPath_) = value; }
+  AgentSlot& slot() { return world_->agentSlot(slot_); }
+  const AgentSlot& slot() const { return world_->agentSlot(slot_); }
   const NavSurface* SurfaceUnder(const glm::vec3& p) const;
-  // Moves one frame; `surfaces` when its world has any.
-  void Walk(PhysicsWorld::AgentSlot& s, float dt, bool surfaces) const;
-  AgentState parked_;
+
+  PhysicsWorld* world_;  // the one keeping its slot; null once that world is gone
+  int32_t slot_ = -1;
+  bool registered_ = false;  // enabled in its world
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KV_VIEW_ACCESS(NavAgent, SpeedAccess, speed, float, o.slot().speed);
+KV_VIEW_ACCESS(NavAgent, StoppingAccess, stoppingDistance, float, o.slot().stoppingDistance);
+KV_VIEW_ACCESS(NavAgent, StoppedAccess, isStopped, bool, o.slot().isStopped);
+#pragma GCC diagnostic pop
 
 }  // namespace engine

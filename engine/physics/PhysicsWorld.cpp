@@ -24,8 +24,6 @@ struct WorldSlot {
 // runtime at the same address finds the slot expired.
 thread_local std::vector<WorldSlot> g_worlds;
 
-constexpr size_t kColliderEnd = std::max(sizeof(SphereCollider), sizeof(BoxCollider));
-
 // A collider covering more cells than this is tested against everything instead.
 constexpr long kMaxCells = 64;
 
@@ -66,25 +64,88 @@ PhysicsWorld* PhysicsWorld::Current() {
   return world.get();
 }
 
-void PhysicsWorld::Register(Collider* c) {
-  if (c->world_) return;
-  c->world_ = this;
-  c->transform_ = c->transform();
-  c->id_ = nextId_++;
-  c->slot_ = static_cast<int32_t>(slots_.size());
-  ReserveOneMore(slots_);
-  slots_.push_back({c, c->gameObject()});
+PhysicsWorld* PhysicsWorld::Detached() {
+  thread_local PhysicsWorld world;
+  return &world;
 }
 
-void PhysicsWorld::Unregister(Collider* c) {
-  if (c->world_ != this) return;
-  const size_t slot = static_cast<size_t>(c->slot_);
-  slots_[slot] = slots_.back();
-  slots_[slot].collider->slot_ = static_cast<int32_t>(slot);
-  slots_.pop_back();
-  c->world_ = nullptr;
-  c->transform_ = nullptr;
-  c->slot_ = -1;
+PhysicsWorld* PhysicsWorld::ForNew() {
+  PhysicsWorld* w = Current();
+  return w ? w : Detached();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (ColliderSlot& s : slots_) s.collider->world_ = nullptr;
+  for (AgentSlot& s : agents_) s.agent->world_ = nullptr;
+}
+
+template <class Slot, class Owner>
+void PhysicsWorld::SwapSlots(std::vector<Slot>& list, size_t i, size_t j, Owner* Slot::*owner) {
+  if (i == j) return;
+  std::swap(list[i], list[j]);
+  (list[i].*owner)->slot_ = static_cast<int32_t>(i);
+  (list[j].*owner)->slot_ = static_cast<int32_t>(j);
+}
+
+template <class Slot, class Owner>
+int32_t PhysicsWorld::AddSlot(std::vector<Slot>& list, Owner* o, Owner* Slot::*owner) {
+  ReserveOneMore(list, 16);
+  list.push_back({});
+  list.back().*owner = o;
+  return static_cast<int32_t>(list.size() - 1);
+}
+
+template <class Slot, class Owner>
+void PhysicsWorld::RemoveSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner) {
+  DisableSlot(list, active, o, owner);
+  SwapSlots(list, static_cast<size_t>(o->slot_), list.size() - 1, owner);
+  list.pop_back();
+  o->world_ = nullptr;
+  o->slot_ = -1;
+}
+
+template <class Slot, class Owner>
+bool PhysicsWorld::EnableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner) {
+  if (o->world_ != this) {
+    // Made where no runtime ran, or under another one: its fields move here.
+    const Slot fields = o->slot();
+    if (o->world_) o->world_->Remove(o);
+    o->world_ = this;
+    o->slot_ = AddSlot(list, o, owner);
+    list.back() = fields;
+    list.back().*owner = o;
+  }
+  if (o->registered_) return false;
+  o->registered_ = true;
+  SwapSlots(list, static_cast<size_t>(o->slot_), active++, owner);
+  return true;
+}
+
+template <class Slot, class Owner>
+void PhysicsWorld::DisableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner) {
+  if (o->world_ != this || !o->registered_) return;
+  o->registered_ = false;
+  SwapSlots(list, static_cast<size_t>(o->slot_), --active, owner);
+}
+
+int32_t PhysicsWorld::Add(Collider* c) { return AddSlot(slots_, c, &ColliderSlot::collider); }
+void PhysicsWorld::Remove(Collider* c) { RemoveSlot(slots_, activeColliders_, c, &ColliderSlot::collider); }
+void PhysicsWorld::Unregister(Collider* c) { DisableSlot(slots_, activeColliders_, c, &ColliderSlot::collider); }
+
+void PhysicsWorld::Register(Collider* c) {
+  if (!EnableSlot(slots_, activeColliders_, c, &ColliderSlot::collider)) return;
+  ColliderSlot& s = c->slot();
+  s.object = c->gameObject();
+  s.transform = c->transform();
+  s.id = nextId_++;
+}
+
+int32_t PhysicsWorld::Add(NavAgent* a) { return AddSlot(agents_, a, &AgentSlot::agent); }
+void PhysicsWorld::Remove(NavAgent* a) { RemoveSlot(agents_, activeAgents_, a, &AgentSlot::agent); }
+void PhysicsWorld::Unregister(NavAgent* a) { DisableSlot(agents_, activeAgents_, a, &AgentSlot::agent); }
+
+void PhysicsWorld::Register(NavAgent* a) {
+  if (EnableSlot(agents_, activeAgents_, a, &AgentSlot::agent)) a->slot().transform = a->transform();
 }
 
 void PhysicsWorld::Register(NavSurface* s) {
@@ -93,63 +154,37 @@ void PhysicsWorld::Register(NavSurface* s) {
 
 void PhysicsWorld::Unregister(NavSurface* s) { std::erase(surfaces_, s); }
 
-void PhysicsWorld::Register(NavAgent* a) {
-  if (a->slot_ >= 0) return;
-  a->slot_ = static_cast<int32_t>(agents_.size());
-  ReserveOneMore(agents_);
-  agents_.push_back({a, a->transform(), a->parked_, a->parkedHasPath_, a->started_});
-}
-
-void PhysicsWorld::Unregister(NavAgent* a) {
-  if (a->slot_ < 0 || static_cast<size_t>(a->slot_) >= agents_.size() || agents_[static_cast<size_t>(a->slot_)].agent != a)
-    return;
-  const size_t slot = static_cast<size_t>(a->slot_);
-  a->parked_ = agents_[slot].state;
-  a->parkedHasPath_ = agents_[slot].hasPath;
-  agents_[slot] = agents_.back();
-  agents_[slot].agent->slot_ = static_cast<int32_t>(slot);
-  agents_.pop_back();
-  a->slot_ = -1;
-}
-
 bool PhysicsWorld::Takes(const Collider* c) const {
   // An object marked for removal lives until the end of the frame and keeps touching things
   // until then; a collider removed on its own is its object's way to stop at once.
   const GameObject* go = c->gameObject();
-  return c->world_ == this && c->enabled() && !c->IsDestroyRequested() && go && go->activeInHierarchy();
+  return c->world_ == this && c->registered_ && c->enabled() && !c->IsDestroyRequested() && go && go->activeInHierarchy();
 }
 
 void PhysicsWorld::Gather() {
-  // Registered colliders are enabled on active objects (disabling unregisters them). A pending
-  // removal of the collider itself is looked up only for the pairs that begin (Dispatch): this
-  // pass reads of each collider only its shape, and of its transform the local placement, both
-  // all over the heap and fetched a few iterations ahead.
-  const size_t n = slots_.size();
+  // The enabled colliders on active objects come first in the list (disabling unregisters them).
+  // A pending removal of the collider itself is looked up only for the pairs that begin
+  // (Dispatch): this pass reads the packed list in order and, of each collider's transform, its
+  // local placement, fetched a few slots ahead.
+  const size_t n = activeColliders_;
   bounds_.resize(n);
-  const Slot* slots = slots_.data();
+  const ColliderSlot* slots = slots_.data();
   Bounds* bounds = bounds_.data();
-  constexpr size_t kAhead = 24;
+  constexpr size_t kAhead = 16;
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   size_t k = 0;
   bool leftOut = false;
   proxySlots_.clear();
   for (size_t i = 0; i < n; ++i) {
-    // Two stages ahead: the collider (its shape and its transform's address), then, once that
-    // has arrived, the transform.
-    if (i + 2 * kAhead < n) {
-      const Collider* c = slots[i + 2 * kAhead].collider;
-      __builtin_prefetch(&c->kind_);
-      __builtin_prefetch(reinterpret_cast<const char*>(c) + kColliderEnd - 1);
-    }
     if (i + kAhead < n) {
       // The parent, position and scale: 32 bytes from the parent on.
-      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].collider->transform_->localPosition) - sizeof(Transform*);
+      const char* t = reinterpret_cast<const char*>(&slots[i + kAhead].transform->localPosition) - sizeof(Transform*);
       __builtin_prefetch(t);
       __builtin_prefetch(t + 31);
     }
-    const Slot& s = slots[i];
+    const ColliderSlot& s = slots[i];
     glm::vec3 centre, half;
-    s.collider->WorldShape(s.collider->transform_, centre, half);
+    s.WorldShape(centre, half);
     if (!std::isfinite(centre.x + centre.y + centre.z + half.x + half.y + half.z)) {
       if (!leftOut) {
         leftOut = true;
@@ -159,8 +194,7 @@ void PhysicsWorld::Gather() {
       continue;
     }
     if (leftOut) proxySlots_.push_back(static_cast<uint32_t>(i));
-    const bool sphere = s.collider->kind_ == Collider::Kind::Sphere;
-    bounds[k] = {centre - half, centre + half, sphere ? half.x : -1.f, s.collider->id_};
+    bounds[k] = {centre - half, centre + half, s.sphere ? half.x : -1.f, s.id};
     ++k;
     lo = glm::min(lo, centre);
     hi = glm::max(hi, centre);

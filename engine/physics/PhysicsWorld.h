@@ -14,10 +14,35 @@ class NavSurface;
 class Runtime;
 class Transform;
 
-/// Where an agent walks to and how it last moved.
-struct AgentState {
+/// What a world keeps of a navigation agent from its making to its end: the agent's fields live
+/// here (the agent is a view on them), so that the walk reads one packed list in order.
+struct AgentSlot {
+  NavAgent* agent;
+  Transform* transform = nullptr;  // from its first enabling
   glm::vec3 destination{0.f};
   glm::vec3 velocity{0.f};
+  float speed = 3.5f;
+  float stoppingDistance = 0.f;
+  bool isStopped = false;
+  bool hasPath = false;
+  bool started = false;  // its OnStart has run: it walks from then on
+};
+
+/// What a world keeps of a trigger collider from its making to its end: its shape lives here (the
+/// collider is a view on it), beside what a step needs of its object.
+struct ColliderSlot {
+  Collider* collider;
+  GameObject* object = nullptr;     // from its first enabling
+  Transform* transform = nullptr;
+  glm::vec3 center{0.f};
+  glm::vec3 extent{1.f};  // a box's full size; a sphere's radius in x
+  uint32_t id = 0;        // fresh on every enabling, so a re-enabled collider enters again
+  bool sphere = false;
+  bool isTrigger = true;
+
+  /// World centre and world half extents, followed through its transform. Inline: a step
+  /// computes it for every collider.
+  void WorldShape(glm::vec3& centre, glm::vec3& half) const;
 };
 
 /// The trigger world of one Runtime: the live colliders, the contacts of the last step, and the
@@ -50,42 +75,45 @@ class PhysicsWorld {
   /// The same, found by testing every pair (for comparison; quadratic).
   std::vector<Contact> FindOverlapsAllPairs();
 
-  int colliderCount() const { return static_cast<int>(slots_.size()); }
+  /// Enabled colliders on active objects.
+  int colliderCount() const { return static_cast<int>(activeColliders_); }
   /// Pairs that overlapped at the end of the last step.
   size_t contactCount() const { return contacts_.size(); }
   float lastCellSize() const { return lastCell_; }
 
-  // Used by Collider / NavSurface / NavAgent.
+  // Used by Collider / NavSurface / NavAgent. A collider or agent has its slot from its making
+  // (Add) to its end (Remove); enabled ones (Register) come first in their list, in no
+  // particular order, and the passes read only those.
+  int32_t Add(Collider* c);
+  void Remove(Collider* c);
   void Register(Collider* c);
   void Unregister(Collider* c);
+  ColliderSlot& colliderSlot(int32_t slot) { return slots_[static_cast<size_t>(slot)]; }
+  const ColliderSlot& colliderSlot(int32_t slot) const { return slots_[static_cast<size_t>(slot)]; }
   void Register(NavSurface* s);
   void Unregister(NavSurface* s);
   const std::vector<NavSurface*>& surfaces() const { return surfaces_; }
-  /// An enabled agent and its walk state, which lives here while the agent is enabled: the walk
-  /// reads these in order and, of the agent and its transform, only their fields.
-  struct AgentSlot {
-    NavAgent* agent;
-    Transform* transform;
-    AgentState state;
-    bool hasPath;
-    bool started;  // its OnStart has run: it walks from then on
-  };
+  int32_t Add(NavAgent* a);
+  void Remove(NavAgent* a);
   void Register(NavAgent* a);
   void Unregister(NavAgent* a);
-  const std::vector<AgentSlot>& agents() const { return agents_; }
   AgentSlot& agentSlot(int32_t slot) { return agents_[static_cast<size_t>(slot)]; }
   const AgentSlot& agentSlot(int32_t slot) const { return agents_[static_cast<size_t>(slot)]; }
   /// Moves every started agent one frame towards its destination (after the behaviours' updates).
   void WalkAgents();
 
+  /// Where colliders and agents made outside any runtime keep their fields; never stepped.
+  static PhysicsWorld* Detached();
+  /// The world that a new collider or agent keeps its fields in.
+  static PhysicsWorld* ForNew();
+
+  PhysicsWorld() = default;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  /// Colliders and agents still holding a slot lose it (their own end, later, leaves it be).
+  ~PhysicsWorld();
+
  private:
-  // A registered collider with what a step needs of it besides its shape, packed so that the
-  // step walks this list and fetches from each collider only its shape (its id and transform
-  // sit beside it).
-  struct Slot {
-    Collider* collider;
-    GameObject* object;
-  };
   // What the pair tests read of a collider this step: 32 bytes, two to a cache line.
   struct Bounds {
     glm::vec3 min, max;
@@ -106,7 +134,7 @@ class PhysicsWorld {
   void PairsInHashedCells(size_t entryCount, float inv);
   bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
-  const Slot& SlotOf(uint32_t proxy) const { return slots_[leftOut_ ? proxySlots_[proxy] : proxy]; }
+  const ColliderSlot& SlotOf(uint32_t proxy) const { return slots_[leftOut_ ? proxySlots_[proxy] : proxy]; }
   // Most pairs a cell offers are apart in their bounds: that test is inline, the shapes' is not.
   static bool Overlap(const Bounds& a, const Bounds& b) {
     return !(a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
@@ -133,10 +161,27 @@ class PhysicsWorld {
   void Dispatch(Collider* a, Collider* b);
   bool Takes(const Collider* c) const;
 
-  std::vector<Slot> slots_;
+  // Swaps two slots of a list, keeping their owners' numbers right.
+  template <class Slot, class Owner>
+  static void SwapSlots(std::vector<Slot>& list, size_t i, size_t j, Owner* Slot::*owner);
+  // The same for colliders and agents: a list's enabled slots come first, `active` of them.
+  template <class Slot, class Owner>
+  static int32_t AddSlot(std::vector<Slot>& list, Owner* o, Owner* Slot::*owner);
+  template <class Slot, class Owner>
+  void RemoveSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner);
+  /// True when it became enabled now.
+  template <class Slot, class Owner>
+  bool EnableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner);
+  template <class Slot, class Owner>
+  void DisableSlot(std::vector<Slot>& list, size_t& active, Owner* o, Owner* Slot::*owner);
+
+  // These two grow by a sixteenth: at 56 bytes a slot they are a crowd's largest lists, and a
+  // quarter's spare room would be 14 bytes a bot. The copying stays linear.
+  std::vector<ColliderSlot> slots_;
+  size_t activeColliders_ = 0;
   std::vector<NavSurface*> surfaces_;
-  // Enabled agents; a removal moves the last into the gap, so the walk reads a dense list.
   std::vector<AgentSlot> agents_;
+  size_t activeAgents_ = 0;
   uint32_t nextId_ = 1;
 
   // Scratch kept between steps to avoid reallocating. A step's colliders are its proxies, by

@@ -27,6 +27,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/base/FieldView.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/Handles.h"
 #include "engine/scene/Component.h"
@@ -216,23 +217,16 @@ class TypeBuilder {
   /// A field read and written through accessors (the setter may notify).
   template <class V>
   TypeBuilder& Property(const char* name, V (T::*get)() const, void (T::*set)(const V&)) {
-    engine::Field f;
-    f.name = name;
-    f.keyText = FieldKeyText(name);
-    f.write = [get](const void* self) { return Codec<V>::Write((static_cast<const T*>(self)->*get)()); };
-    f.writeText = [get](const void* self, TextOut& out) { AppendJson((static_cast<const T*>(self)->*get)(), out); };
-    f.read = [get, set](void* self, const Json& j, ReadContext& c) {
-      V value = (static_cast<T*>(self)->*get)();
-      Codec<V>::Read(value, j, c);
-      (static_cast<T*>(self)->*set)(value);
-    };
-    f.check = [](const Json& j, ReadContext& c) {
-      V scratch{};
-      Codec<V>::Read(scratch, j, c);
-    };
-    f.kind = &detail::FieldKind<V>;
-    info_.fields.push_back(std::move(f));
-    return *this;
+    return Accessed<V>(
+        name, [get](const T& self) { return (self.*get)(); }, [set](T& self, const V& v) { (self.*set)(v); });
+  }
+
+  /// A view member: read and written through it, as the plain field it stands for.
+  template <class O, class V, class A, class C>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Field(const char* name, FieldView<O, V, A> C::*member) {
+    return Accessed<V>(
+        name, [member](const T& self) { return (self.*member).get(); }, [member](T& self, const V& v) { self.*member = v; });
   }
 
   TypeBuilder& Op(const char* name, void (T::*method)()) { return AddOperation<void (T::*)()>(name, method); }
@@ -253,6 +247,27 @@ class TypeBuilder {
   TypeInfo& info() { return info_; }
 
  private:
+  template <class V, class Get, class Set>
+  TypeBuilder& Accessed(const char* name, Get get, Set set) {
+    engine::Field f;
+    f.name = name;
+    f.keyText = FieldKeyText(name);
+    f.write = [get](const void* self) { return Codec<V>::Write(get(*static_cast<const T*>(self))); };
+    f.writeText = [get](const void* self, TextOut& out) { AppendJson(get(*static_cast<const T*>(self)), out); };
+    f.read = [get, set](void* self, const Json& j, ReadContext& c) {
+      V value = get(*static_cast<T*>(self));
+      Codec<V>::Read(value, j, c);
+      set(*static_cast<T*>(self), value);
+    };
+    f.check = [](const Json& j, ReadContext& c) {
+      V scratch{};
+      Codec<V>::Read(scratch, j, c);
+    };
+    f.kind = &detail::FieldKind<V>;
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   template <class M>
   TypeBuilder& AddOperation(const char* name, M method) {
     using Traits = detail::Method<M>;

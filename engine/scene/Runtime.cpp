@@ -143,6 +143,7 @@ void Runtime::Unlist(Component* c) {
       updates_[pass][slot] = nullptr;
       updateRecords_[pass][slot] = nullptr;
       updatesGap_[pass] = std::min(updatesGap_[pass], slot);
+      ++updatesNulls_[pass];
       r->updateIndex[pass] = -1;
     }
 }
@@ -192,7 +193,7 @@ void Runtime::Step(float realDelta) {
   RunCoroutines(true);
   FlushDestroyed();
   ApplySceneLoad();
-  CompactObjects();
+  CompactObjects(false);
 }
 
 namespace {
@@ -471,13 +472,21 @@ void Runtime::DestroyObjectNow(GameObject* root) {
     for (auto& c : go->components_) ReleaseRecord(c.get());
     const size_t slot = go->slot_;
     objectsGap_ = std::min(objectsGap_, slot);
+    ++objectsNulls_;
     objectList_.items[slot] = nullptr;
     delete go;  // gone from here on
   }
 }
 
-void Runtime::CompactObjects() {
-  if (objectsGap_ != kNoGap) {
+namespace {
+// Closing a list's gaps rewrites it from the first one on, and the crowd losing a few members a
+// frame from its front would pay for its whole list every frame: a large list waits until an
+// eighth of it is gaps (its passes skip them meanwhile).
+bool WorthCompacting(size_t gaps, size_t size) { return size < 4096 || gaps * 8 >= size; }
+}  // namespace
+
+void Runtime::CompactObjects(bool always) {
+  if (objectsGap_ != kNoGap && (always || WorthCompacting(objectsNulls_, objectList_.items.size()))) {
     size_t w = objectsGap_;
     std::vector<GameObject*>& list = objectList_.items;
     for (size_t r = w; r < list.size(); ++r) {
@@ -488,9 +497,10 @@ void Runtime::CompactObjects() {
     }
     list.resize(w);
     objectsGap_ = kNoGap;
+    objectsNulls_ = 0;
   }
   for (int pass = 0; pass < 3; ++pass) {
-    if (updatesGap_[pass] == kNoGap) continue;
+    if (updatesGap_[pass] == kNoGap || !(always || WorthCompacting(updatesNulls_[pass], updates_[pass].size()))) continue;
     std::vector<Component*>& list = updates_[pass];
     std::vector<Record*>& records = updateRecords_[pass];
     size_t w = updatesGap_[pass];
@@ -504,6 +514,7 @@ void Runtime::CompactObjects() {
     list.resize(w);
     records.resize(w);
     updatesGap_[pass] = kNoGap;
+    updatesNulls_[pass] = 0;
   }
 }
 
@@ -515,7 +526,7 @@ void Runtime::ApplySceneLoad() {
     for (GameObject* go : objectList_.items)
       if (go && !go->transform()->parent() && go->sceneId_ != GameObject::kKeptScene) RequestDestroy(go);
     FlushDestroyed();
-    CompactObjects();
+    CompactObjects(true);
     ++scenes_.sceneId_;
     scenes_.activeIndex_ = index;
     scenes_.activeName_ = scenes_.scenes_[static_cast<size_t>(index)].name;
@@ -544,7 +555,7 @@ void Runtime::Shutdown() {
       }
     if (!any) break;
     FlushDestroyed();
-    CompactObjects();
+    CompactObjects(true);
   }
 }
 

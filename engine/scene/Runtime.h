@@ -120,7 +120,8 @@ class Runtime {
   void DestroyComponentNow(Component* c, bool removeFromOwner);
   void ApplySceneLoad();
   void RunStage(FrameStage stage);
-  void CompactObjects();
+  /// Closes the lists' gaps: at once with `always`, else once they are many (see the .cpp).
+  void CompactObjects(bool always);
 
   SceneManager scenes_;
   // By component, for those that have one (nodes: a record stays where it is while others come
@@ -163,6 +164,8 @@ class Runtime {
   static constexpr size_t kNoGap = static_cast<size_t>(-1);
   size_t objectsGap_ = kNoGap;
   size_t updatesGap_[3] = {kNoGap, kNoGap, kNoGap};
+  size_t objectsNulls_ = 0;  // the gaps themselves
+  size_t updatesNulls_[3] = {0, 0, 0};
   Runtime* previous_ = nullptr;
   template <class T>
   static constexpr char kFacilityKey = 0;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/SlabPool.h"
 #include "engine/reflect/Describe.h"
 #include "engine/scene/GameObject.h"
 
@@ -37,6 +38,18 @@ TypeInfo& RectTransform::StaticType() {
 [[maybe_unused]] static const bool g_transformTypes = (Transform::StaticType(), RectTransform::StaticType(), true);
 
 Transform::Transform() = default;
+
+namespace {
+SlabPool& TransformPool() {
+  // 64 KB slabs. Never destroyed: transforms may outlive static destruction.
+  static SlabPool* pool = new SlabPool(sizeof(Transform), 65536 / sizeof(Transform));
+  return *pool;
+}
+}  // namespace
+
+void* Transform::operator new(size_t size) { return AllocateFrom(TransformPool(), size); }
+
+void Transform::operator delete(void* p, size_t size) { FreeTo(TransformPool(), p, size); }
 
 const std::vector<Transform*>& Transform::NoChildren() {
   static const std::vector<Transform*> none;

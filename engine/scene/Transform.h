@@ -16,6 +16,11 @@ class Transform : public Component {
   static TypeInfo& StaticType();
   const TypeInfo& GetType() const override { return StaticType(); }
 
+  // Transforms (not rect ones) come from a pool of their own, side by side in the order made: the
+  // passes over a crowd read its bots' transforms in that order.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
   Transform* parent() const { return parent_; }
   /// Re-parents; with `worldPositionStays` the world position is kept. Null makes it a root.
   void SetParent(Transform* parent, bool worldPositionStays = true);

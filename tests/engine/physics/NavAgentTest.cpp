@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/Template.h"
 #include "engine/physics/NavAgent.h"
 #include "engine/testing/World.h"
 
@@ -104,6 +105,61 @@ TEST(NavAgentTest, DisablingOneKeepsEveryAgentsPath) {
   EXPECT_NEAR(b->transform()->position().z, -6.f, 1e-3f);
   EXPECT_NEAR(c->transform()->position().x, 26.f, 1e-3f);
   EXPECT_NEAR(c->remainingDistance(), 4.f, 1e-3f);
+}
+
+// An agent's fields live in its world's list, which reorders as agents come, go and are disabled:
+// each agent keeps reading and writing its own, set from content, from code or by name, before
+// and after its object wakes.
+TEST(NavAgentTest, FieldsStayEachAgentsOwnAsTheListReorders) {
+  engine::testing::World world;
+  auto walker = engine::Template::Parse(engine::Json::parse(R"({"name": "Walker", "active": false,
+    "components": [{"type": "engine.NavAgent", "fields": {"speed": 4, "stoppingDistance": 0.5}}]})"),
+                                        "code");
+  ASSERT_TRUE(walker->problems().empty());
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* go = walker->Instantiate();
+    go->transform()->localPosition = {i * 10.f, 0, 0};
+    agents.push_back(go->GetComponent<NavAgent>());
+  }
+  for (NavAgent* a : agents) EXPECT_FLOAT_EQ(a->speed, 4.f);
+  agents[1]->speed = 1.f;  // still asleep
+  agents[2]->speed += 1.f;
+  const engine::Field* speed = NavAgent::StaticType().FindField("speed");
+  ASSERT_TRUE(speed);
+  engine::ReadContext ctx;
+  speed->read(agents[3], engine::Json(3), ctx);
+  for (NavAgent* a : agents) a->gameObject()->SetActive(true);
+  engine::Destroy(agents[0]->gameObject());
+  agents[4]->SetEnabled(false);
+  world.RunFrames(1);
+  agents.erase(agents.begin());
+  for (NavAgent* a : agents) a->SetDestination(a->transform()->position() + glm::vec3(0, 0, 100));
+  world.RunFrames(60);
+  const float expected[] = {1.f, 5.f, 3.f, 0.f};
+  for (size_t i = 0; i < agents.size(); ++i) {
+    EXPECT_NEAR(agents[i]->transform()->position().z, expected[i], 1e-3f) << i;
+    EXPECT_FLOAT_EQ(agents[i]->stoppingDistance, 0.5f) << i;
+  }
+  EXPECT_EQ(speed->write(agents[1]), engine::Json(5.0));
+  EXPECT_FLOAT_EQ(agents[3]->speed, 4.f);
+}
+
+// Made where no runtime runs (as a factory may), an agent takes its fields along when it joins one.
+TEST(NavAgentTest, AnAgentMadeOutsideARuntimeKeepsItsFieldsWhenAttached) {
+  std::unique_ptr<engine::Component> made = NavAgent::StaticType().create();
+  auto* a = static_cast<NavAgent*>(made.get());
+  a->speed = 2.f;
+  a->isStopped = true;
+  engine::testing::World world;
+  GameObject* go = GameObject::Create("agent");
+  go->Attach(std::move(made));
+  a->SetDestination({0, 0, 10});
+  world.RunFrames(30);
+  EXPECT_FLOAT_EQ(go->transform()->position().z, 0.f);
+  a->isStopped = false;
+  world.RunFrames(60);
+  EXPECT_NEAR(go->transform()->position().z, 2.f, 1e-3f);
 }
 
 }  // namespace

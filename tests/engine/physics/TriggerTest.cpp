@@ -277,4 +277,31 @@ TEST_F(TriggerTest, TagsOnObjects) {
   EXPECT_EQ(GameObject::FindWithTag("RedBot"), go);
 }
 
+// A shape set while its object sleeps, or on a collider made where no runtime ran, is the one
+// that touches once the object wakes.
+TEST(TriggerShapes, SetBeforeWakingOrOutsideARuntime) {
+  std::unique_ptr<engine::Component> made = SphereCollider::StaticType().create();
+  static_cast<SphereCollider*>(made.get())->radius = 2.f;
+  engine::testing::World world;
+  g_hits.clear();
+  GameObject* ball = GameObject::Create("ball");
+  ball->Attach(std::move(made));
+  ball->AddComponent<Toucher>();
+  GameObject* box = GameObject::Create("box");
+  box->SetActive(false);
+  box->transform()->localPosition = {2.4f, 0, 0};
+  auto* c = box->AddComponent<BoxCollider>();
+  c->size = glm::vec3(1.f);
+  box->AddComponent<Toucher>();
+  world.RunFrames(3);
+  EXPECT_TRUE(g_hits.empty());
+  EXPECT_EQ(engine::PhysicsWorld::Current()->colliderCount(), 1);
+  box->SetActive(true);
+  world.RunFrames(3);
+  std::sort(g_hits.begin(), g_hits.end());
+  EXPECT_EQ(g_hits, (Hits{"ball>box", "box>ball"}));
+  EXPECT_FLOAT_EQ(ball->GetComponent<SphereCollider>()->radius, 2.f);
+  EXPECT_EQ(c->size, glm::vec3(1.f));
+}
+
 }  // namespace

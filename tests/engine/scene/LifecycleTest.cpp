@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,41 @@ TEST_F(LifecycleTest, ObjectsLeftAfterLossesKeepTheirOrderAndUpdateOnce) {
   world.RunFrames(1);
   EXPECT_EQ(names(), "o1 o3 o4 o6 o8 ");
   EXPECT_EQ(updatesOfOneFrame(), "1.update 3.update 4.update 6.update 8.update ");
+}
+
+// A large list losing members from its front keeps its gaps (skipped) until they are an eighth of
+// it, instead of rewriting itself every frame; its order and every object's updates stay right.
+TEST_F(LifecycleTest, ALargeListClosesItsGapsOnceTheyAreMany) {
+  constexpr int kCount = 8000;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < kCount; ++i) {
+    objects.push_back(GameObject::Create("o" + std::to_string(i)));
+    objects.back()->AddComponent<Recorder>()->id = std::to_string(i);
+  }
+  world.RunFrames(1);
+  const auto gaps = [&] {
+    const auto& list = world.runtime().objects();
+    return std::count(list.begin(), list.end(), nullptr);
+  };
+  int lost = 0;
+  for (; lost < kCount / 8 - 1; ++lost) engine::Destroy(objects[static_cast<size_t>(lost)]);
+  world.RunFrames(1);
+  EXPECT_EQ(gaps(), lost);
+  g_calls.clear();
+  world.RunFrames(1);
+  EXPECT_EQ(g_calls.size(), static_cast<size_t>(kCount - lost));
+  EXPECT_EQ(g_calls.front(), std::to_string(lost) + ".update");
+  EXPECT_EQ(g_calls.back(), std::to_string(kCount - 1) + ".update");
+  engine::Destroy(objects[static_cast<size_t>(lost++)]);
+  world.RunFrames(1);
+  EXPECT_EQ(gaps(), 0);
+  const auto& list = world.runtime().objects();
+  ASSERT_EQ(list.size(), static_cast<size_t>(kCount - lost));
+  EXPECT_EQ(list.front(), objects[static_cast<size_t>(lost)]);
+  EXPECT_EQ(list[100], objects[static_cast<size_t>(lost + 100)]);
+  g_calls.clear();
+  world.RunFrames(1);
+  EXPECT_EQ(g_calls.size(), static_cast<size_t>(kCount - lost));
 }
 
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
