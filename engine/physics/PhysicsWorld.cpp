@@ -134,10 +134,14 @@ void PhysicsWorld::Unregister(Collider* c) { DisableSlot(slots_, activeColliders
 
 void PhysicsWorld::Register(Collider* c) {
   if (!EnableSlot(slots_, activeColliders_, c, &ColliderSlot::collider)) return;
+  GameObject* go = c->gameObject();
   ColliderSlot& s = c->slot();
-  s.object = c->gameObject();
+  s.object = go;
   s.transform = c->transform();
   s.id = nextId_++;
+  for (const auto& other : go->components())
+    if (auto* o = dynamic_cast<Collider*>(other.get()); o && o != c && o->world_ == this && o->registered_)
+      s.shared = o->slot().shared = true;
 }
 
 int32_t PhysicsWorld::Add(NavAgent* a) { return AddSlot(agents_, a, &AgentSlot::agent); }
@@ -175,6 +179,7 @@ void PhysicsWorld::Gather() {
   size_t k = 0;
   bool leftOut = false;
   proxySlots_.clear();
+  sharing_.assign((n + 63) / 64, 0);
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
       // The parent, position and scale: 32 bytes from the parent on.
@@ -195,6 +200,7 @@ void PhysicsWorld::Gather() {
     }
     if (leftOut) proxySlots_.push_back(static_cast<uint32_t>(i));
     bounds[k] = {centre - half, centre + half, s.sphere ? half.x : -1.f, s.id};
+    if (s.shared) sharing_[k / 64] |= uint64_t{1} << (k % 64);
     ++k;
     lo = glm::min(lo, centre);
     hi = glm::max(hi, centre);
@@ -249,7 +255,9 @@ inline bool PhysicsWorld::FirstSharedCell(const Bounds& a, const Bounds& b, int3
 }
 
 void PhysicsWorld::Add(uint32_t i, uint32_t j) {
-  if (SlotOf(i).object == SlotOf(j).object) return;  // an object does not touch itself
+  // An object does not touch itself. Only colliders that share their object are looked up: the
+  // rest, most of a crowd, would cost two reads all over the slots for each pair.
+  if (Shares(i) && Shares(j) && SlotOf(i).object == SlotOf(j).object) return;
   const uint32_t ia = bounds_[i].id, ib = bounds_[j].id;
   ReserveOneMore(found_);
   Pair p;

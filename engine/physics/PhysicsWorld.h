@@ -39,6 +39,7 @@ struct ColliderSlot {
   uint32_t id = 0;        // fresh on every enabling, so a re-enabled collider enters again
   bool sphere = false;
   bool isTrigger = true;
+  bool shared = false;    // another collider of its object was enabled here beside it, once
 
   /// World centre and world half extents, followed through its transform. Inline: a step
   /// computes it for every collider.
@@ -134,6 +135,7 @@ class PhysicsWorld {
   void PairsInHashedCells(size_t entryCount, float inv);
   bool FirstSharedCell(const Bounds& a, const Bounds& b, int32_t x, int32_t y, float inv) const;
   void PickCellSize();
+  bool Shares(uint32_t proxy) const { return (sharing_[proxy / 64] >> (proxy % 64)) & 1; }
   const ColliderSlot& SlotOf(uint32_t proxy) const { return slots_[leftOut_ ? proxySlots_[proxy] : proxy]; }
   // Most pairs a cell offers are apart in their bounds: that test is inline, the shapes' is not.
   static bool Overlap(const Bounds& a, const Bounds& b) {
@@ -189,6 +191,7 @@ class PhysicsWorld {
   // and then proxySlots_ has it.
   std::vector<Bounds> bounds_;
   std::vector<uint32_t> proxySlots_;
+  std::vector<uint64_t> sharing_;  // by proxy: its slot is `shared`
   bool leftOut_ = false;
   glm::vec3 centreLo_{0.f}, centreHi_{0.f};  // of this step's proxies
   int axisU_ = 0, axisV_ = 2;                 // the grid's axes

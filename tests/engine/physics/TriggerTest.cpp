@@ -198,6 +198,16 @@ TEST_F(TriggerTest, ObjectsDoNotTouchThemselves) {
   a->AddComponent<SphereCollider>();
   Steps();
   EXPECT_TRUE(g_hits.empty());
+  // Nor once one of its colliders has gone and come back; another object meets both.
+  a->GetComponent<BoxCollider>()->SetEnabled(false);
+  Steps();
+  a->GetComponent<BoxCollider>()->SetEnabled(true);
+  Steps();
+  EXPECT_TRUE(g_hits.empty());
+  Ball("b", {0.2f, 0, 0}, 0.1f);
+  Steps();
+  std::sort(g_hits.begin(), g_hits.end());
+  EXPECT_EQ(g_hits, (Hits{"a>b", "a>b", "b>a", "b>a"}));
 }
 
 // A collider that is nowhere (an infinite position) takes no part, and the pairs of the
