@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-
 namespace engine {
 
 /// Shared liveness token: outlives its object so that handles can tell it is gone. Counted in

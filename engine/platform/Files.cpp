@@ -201,6 +201,16 @@ void WriteNow(const fs::path& target, const std::string& bytes) {
   file.Write(bytes);
   file.Commit();
 }
+
+// The write's failure as a message, empty when it landed.
+std::string TryWrite(const fs::path& target, const std::string& bytes) {
+  try {
+    WriteNow(target, bytes);
+    return {};
+  } catch (const std::exception& e) {
+    return *e.what() ? e.what() : "write failed";
+  }
+}
 }  // namespace
 
 struct WriteBehind::State {
@@ -256,13 +266,7 @@ struct WriteBehind::State {
       t.inFlight = true;
       const fs::path path = t.path;
       lock.unlock();
-      std::string error;
-      try {
-        WriteNow(path, bytes);
-      } catch (const std::exception& e) {
-        error = e.what();
-        if (error.empty()) error = "write failed";
-      }
+      const std::string error = TryWrite(path, bytes);
       std::string().swap(bytes);
       lock.lock();
       Record(t, error);
@@ -319,14 +323,8 @@ void WriteBehind::Replace(const fs::path& target, std::string bytes) {
     t.inFlight = true;  // other threads' uses of the file wait for it
     ++s.busy;
     lock.unlock();
-    std::string error;
     const bool wasWriter = std::exchange(t_writer, true);
-    try {
-      WriteNow(target, bytes);
-    } catch (const std::exception& e) {
-      error = e.what();
-      if (error.empty()) error = "write failed";
-    }
+    const std::string error = TryWrite(target, bytes);
     t_writer = wasWriter;
     lock.lock();
     s.Record(t, error);

@@ -99,7 +99,6 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Runtime;
-  friend class PhysicsWorld;  // the agents' walk starts with their OnStart, as an update would
   // The flags first: they fill the padding at the end of Object.
   bool enabled_ = true;
   bool created_ = false;     // OnCreate has run
